@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/gpiinterfaces.h"
+#include "core/gpitype.h"
+
+#include <QAtomicInt>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
+
+// Base of every GPI object: owns the object's enumerator on the GPI server and
+// turns each new `name` into a GPI object in the background, one creation at a
+// time, the latest waiting name replacing any earlier one.
+class CGPIBase : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(int isValid READ isValid NOTIFY validChanged)
+
+public:
+    CGPIBase(QObject *parent, GpiType type);
+    ~CGPIBase() override;
+
+    QString name() const;
+    void setName(const QString &name);
+    int isValid() const;
+
+signals:
+    void initComplete();
+    void nameChanged();
+    void validChanged();
+
+protected:
+    // The typed part of a creation, on a pool thread, holding m_mutex for its
+    // whole run; returns the name to commit.
+    virtual QString initGpi(const QString &name) = 0;
+
+    // Looks up the GPI of this name and of this object's type. *gpi (null on
+    // entry) receives the GPI object with one reference, or stays null.
+    void createGpiObject(IUnknown **gpi, const QString &name);
+
+    // Looks the GPI up and queries it for one interface; `held` keeps its one
+    // reference to the result, which is null after a failed lookup or query.
+    template <class Interface>
+    void lookupInterface(const QString &name, REFIID iid, Interface *&held);
+
+    // Drops the pending request and blocks until a running creation has
+    // returned. First statement of every typed destructor.
+    void waitForCreation();
+
+    IGpiEnumerator *enumerator() const { return m_enumerator; }
+    GpiType gpiType() const { return m_type; }
+
+    // Held by every initGpi and by the typed accessors that use the interface.
+    mutable QRecursiveMutex m_mutex;
+
+private slots:
+    void handleInitComplete();
+
+private:
+    void startCreation(const QString &name);
+
+    IGpiEnumerator *m_enumerator = nullptr;
+    std::optional<QString> m_pendingRequest;
+    QMutex m_requestMutex;
+    QFutureWatcher<QString> m_watcher;
+    QFuture<QString> m_future;
+    QString m_name{QLatin1String("")};
+    QAtomicInt m_isValid{0};
+    const GpiType m_type;
+};
+
+template <class Interface>
+void CGPIBase::lookupInterface(const QString &name, REFIID iid, Interface *&held)
+{
+    IUnknown *gpi = nullptr;
+    createGpiObject(&gpi, name);
+    Interface *found = nullptr;
+    if (gpi && FAILED(gpi->QueryInterface(iid, reinterpret_cast<void **>(&found))))
+        found = nullptr;
+    if (found != held) {
+        if (held)
+            held->Release();
+        held = found;
+    } else if (found) {
+        found->Release();
+    }
+    if (gpi)
+        gpi->Release();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Numbered as the GPI server numbers them; never renumber.
+enum GpiType : int {
+    GPIT_OutputBool = 0,
+    GPIT_InputBool = 1,
+    GPIT_OutputHandle = 2,
+    GPIT_InputHandle = 3,
+    GPIT_Sensor = 4,
+    GPIT_SynchroByOr = 5,
+    GPIT_SynchroByAnd = 6,
+    GPIT_SynchroByExcl = 7,
+    GPIT_InputWheel = 8,
+    GPIT_OutputText = 9,
+    GPIT_OutputCommand = 10,
+    GPIT_InputCommand = 11,
+    GPIT_AutoDetect = 12,
+};
+
+// The server's type filter bit; GPIT_AutoDetect and anything out of range
+// give 0x1000.
+unsigned int gpiTypeMask(GpiType type);
+// "GPIT_AutoDetect" for 12 and for every value outside 0..12.
+QString gpiTypeName(GpiType type);
+// Exact, case-sensitive; anything that is not the name of 0..11 gives
+// GPIT_AutoDetect.
+GpiType gpiTypeFromName(const QString &name);
