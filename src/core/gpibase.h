@@ -52,8 +52,9 @@ protected:
     template <class Interface>
     void lookupInterface(const QString &name, REFIID iid, Interface *&held);
 
-    // Drops the pending request and blocks until a running creation has
-    // returned. First statement of every typed destructor.
+    // Drops the pending request, cancels a creation still queued in the pool
+    // and blocks until a running one has returned. First statement of every
+    // typed destructor; may be called more than once.
     void waitForCreation();
 
     IGpiEnumerator *enumerator() const { return m_enumerator; }
@@ -67,12 +68,17 @@ private slots:
 
 private:
     void startCreation(const QString &name);
+    QString runCreation(const QString &name);
 
     IGpiEnumerator *m_enumerator = nullptr;
     std::optional<QString> m_pendingRequest;
     QMutex m_requestMutex;
     QFutureWatcher<QString> m_watcher;
     QFuture<QString> m_future;
+    // A creation counts as running until its completion has been handled, so
+    // that a name set in between waits for it instead of overtaking it.
+    bool m_creationRunning = false;
+    QString m_runningName;
     QString m_name{QLatin1String("")};
     QAtomicInt m_isValid{0};
     const GpiType m_type;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Numbered as the GPI server numbers them; never renumber.
-enum GpiType : int {
+enum GpiType : int
+{
     GPIT_OutputBool = 0,
     GPIT_InputBool = 1,
     GPIT_OutputHandle = 2,

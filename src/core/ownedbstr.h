@@ -13,8 +13,7 @@ public:
     explicit OwnedBstr(const QString &text)
         : m_bstr(SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text.utf16()),
                                    static_cast<UINT>(text.size())))
-    {
-    }
+    {}
     ~OwnedBstr() { SysFreeString(m_bstr); }
     OwnedBstr(const OwnedBstr &) = delete;
     OwnedBstr &operator=(const OwnedBstr &) = delete;

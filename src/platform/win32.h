@@ -7,10 +7,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windows.h first: the others rely on what it declares.
 #include <windows.h>
+
 #include <objbase.h>
 #include <oleauto.h>
 #else
-#include "platform/port/types.h"
 #include "platform/port/api.h"
+#include "platform/port/types.h"
 #endif

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QQmlExtensionPlugin>
+
+// GPISimulator 1.0: the singleton GpiSimulator, through which QML plays the
+// simulated hardware and watches its outputs.
+class GpiSimulatorPlugin : public QQmlExtensionPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QQmlExtensionInterface_iid)
+
+public:
+    void registerTypes(const char *uri) override;
+};

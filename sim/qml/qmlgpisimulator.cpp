@@ -1,0 +1,137 @@
+#include "qmlgpisimulator.h"
+
+#include "core/gpitype.h"
+#include "gpisimulator.h"
+
+namespace {
+
+GpiSimulator *sim()
+{
+    return GpiSimulator::instance();
+}
+
+} // namespace
+
+QmlGpiSimulator::QmlGpiSimulator(QObject *parent) : QObject(parent)
+{
+    // Queued: changes come from the plug-in's pool threads and the pulse timer.
+    connect(sim(), &GpiSimulator::changed, this, &QmlGpiSimulator::changed, Qt::QueuedConnection);
+    connect(sim(), &GpiSimulator::configured, this, &QmlGpiSimulator::configured,
+            Qt::QueuedConnection);
+}
+
+QString QmlGpiSimulator::configError() const
+{
+    return sim()->configError();
+}
+
+bool QmlGpiSimulator::press(const QString &name)
+{
+    return sim()->press(name);
+}
+bool QmlGpiSimulator::release(const QString &name)
+{
+    return sim()->release(name);
+}
+bool QmlGpiSimulator::toggle(const QString &name)
+{
+    return sim()->toggle(name);
+}
+
+bool QmlGpiSimulator::moveFader(const QString &name, int value)
+{
+    return sim()->moveFader(name, value);
+}
+
+bool QmlGpiSimulator::turnWheel(const QString &name, int steps)
+{
+    return sim()->turnWheel(name, steps);
+}
+
+bool QmlGpiSimulator::setSensor(const QString &name, double value)
+{
+    return sim()->setSensor(name, value);
+}
+
+int QmlGpiSimulator::outputState(const QString &name) const
+{
+    return sim()->state(name);
+}
+int QmlGpiSimulator::handleOutput(const QString &name) const
+{
+    return sim()->handleValue(name);
+}
+
+double QmlGpiSimulator::sensorValue(const QString &name) const
+{
+    return sim()->sensorValue(name);
+}
+
+int QmlGpiSimulator::wheelPosition(const QString &name) const
+{
+    return sim()->wheelPosition(name);
+}
+
+QStringList QmlGpiSimulator::displayLines(const QString &name) const
+{
+    return sim()->displayLines(name);
+}
+
+int QmlGpiSimulator::pulseCount(const QString &name) const
+{
+    return sim()->pulseHistory(name).size();
+}
+
+bool QmlGpiSimulator::isPulsing(const QString &name) const
+{
+    return sim()->isPulsing(name);
+}
+
+QStringList QmlGpiSimulator::gpiNames(const QString &type) const
+{
+    if (type.isEmpty())
+        return sim()->gpiNames();
+    const int value = GpiSimConfig::typeFromName(type);
+    return value < 0 ? QStringList() : sim()->gpiNames(1u << value);
+}
+
+QVariantMap QmlGpiSimulator::gpiInfo(const QString &name) const
+{
+    const GpiSpec spec = sim()->spec(name);
+    if (spec.name.isEmpty())
+        return QVariantMap();
+    QVariantMap info{{"name", spec.name}, {"type", GpiSimConfig::typeName(spec.type)}};
+    switch (spec.type) {
+    case GPIT_InputBool:
+        info.insert("led", spec.led);
+        break;
+    case GPIT_InputHandle:
+    case GPIT_OutputHandle:
+        info.insert("min", spec.minimum);
+        info.insert("max", spec.maximum);
+        if (spec.type == GPIT_OutputHandle)
+            info.insert("start", spec.start);
+        break;
+    case GPIT_Sensor:
+        info.insert("min", spec.minimumReading);
+        info.insert("max", spec.maximumReading);
+        break;
+    case GPIT_OutputText:
+        info.insert("lines", spec.lines);
+        info.insert("chars", spec.chars);
+        break;
+    case GPIT_SynchroByOr:
+    case GPIT_SynchroByAnd:
+    case GPIT_SynchroByExcl:
+        info.insert("members", spec.members);
+        break;
+    default:
+        break;
+    }
+    return info;
+}
+
+bool QmlGpiSimulator::configure(const QString &path)
+{
+    return sim()->configure(path);
+}

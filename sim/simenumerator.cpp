@@ -1,0 +1,104 @@
+#include "simenumerator.h"
+
+#include "core/gpitype.h"
+#include "simbstr.h"
+#include "siminputhandle.h"
+#include "siminputwheel.h"
+#include "simoutputhandle.h"
+#include "simoutputtext.h"
+#include "simsensor.h"
+#include "simserver.h"
+#include "simstateinput.h"
+#include "simstateoutput.h"
+
+namespace {
+
+HRESULT createObject(SimServer *server, const std::shared_ptr<SimGpi> &gpi, IUnknown **out)
+{
+    void **slot = reinterpret_cast<void **>(out);
+    switch (gpi->spec.type) {
+    case GPIT_InputBool:
+    case GPIT_SynchroByOr:
+    case GPIT_SynchroByAnd:
+    case GPIT_SynchroByExcl:
+        return simCreate<SimStateInput>(IID_IUnknown, slot, server, gpi);
+    case GPIT_InputHandle:
+        return simCreate<SimInputHandle>(IID_IUnknown, slot, server, gpi);
+    case GPIT_InputWheel:
+        return simCreate<SimInputWheel>(IID_IUnknown, slot, server, gpi);
+    case GPIT_Sensor:
+        return simCreate<SimSensor>(IID_IUnknown, slot, server, gpi);
+    case GPIT_OutputHandle:
+        return simCreate<SimOutputHandle>(IID_IUnknown, slot, server, gpi);
+    case GPIT_OutputText:
+        return simCreate<SimOutputText>(IID_IUnknown, slot, server, gpi);
+    default:
+        return simCreate<SimStateOutput>(IID_IUnknown, slot, server, gpi);
+    }
+}
+
+} // namespace
+
+void *SimEnumerator::interfaceFor(REFIID iid)
+{
+    return IsEqualIID(iid, IID_IGpiEnumerator) ? static_cast<IGpiEnumerator *>(this) : nullptr;
+}
+
+HRESULT SimEnumerator::FindGpi(BSTR name, int *type, int *valid)
+{
+    if (!type || !valid)
+        return E_POINTER;
+    const QString key = simFromBstr(name);
+    const auto lock = m_server->lock();
+    const std::shared_ptr<SimGpi> gpi = m_server->find(key);
+    *valid = gpi ? 1 : 0;
+    if (gpi)
+        *type = gpi->spec.type;
+    return S_OK;
+}
+
+HRESULT SimEnumerator::CreateGpi(BSTR name, IUnknown **gpi)
+{
+    if (!gpi)
+        return E_POINTER;
+    *gpi = nullptr;
+    const QString key = simFromBstr(name);
+    std::shared_ptr<SimGpi> found;
+    {
+        const auto lock = m_server->lock();
+        found = m_server->find(key);
+    }
+    if (!found)
+        return E_INVALIDARG;
+    return createObject(m_server, found, gpi);
+}
+
+HRESULT SimEnumerator::SetTypeMask(unsigned int mask)
+{
+    m_mask = mask;
+    return S_OK;
+}
+
+HRESULT SimEnumerator::NextGpi(int *cursor, BSTR *name, int *type)
+{
+    if (!cursor || !name || !type)
+        return E_POINTER;
+    *name = nullptr;
+    if (*cursor < 0)
+        return E_INVALIDARG;
+    const unsigned int mask = m_mask;
+    const auto lock = m_server->lock();
+    for (int i = *cursor; i < m_server->count(); ++i) {
+        const std::shared_ptr<SimGpi> gpi = m_server->at(i);
+        if (!(mask & (1u << gpi->spec.type)))
+            continue;
+        const HRESULT hr = simOutBstr(gpi->spec.name, name);
+        if (FAILED(hr))
+            return hr;
+        *type = gpi->spec.type;
+        *cursor = i + 1;
+        return S_OK;
+    }
+    *cursor = m_server->count();
+    return S_FALSE;
+}

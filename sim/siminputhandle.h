@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/gpiinterfaces.h"
+#include "simcomobject.h"
+
+// A fader or lever: a raw position within a fixed range.
+class SimInputHandle : public SimGpiObject<IGpiInputHandle>
+{
+public:
+    using SimGpiObject::SimGpiObject;
+
+    HRESULT STDMETHODCALLTYPE GetValue(int *raw) override;
+    HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override;
+    HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *ignored) override;
+
+protected:
+    void *interfaceFor(REFIID iid) override;
+};

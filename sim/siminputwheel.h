@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/gpiinterfaces.h"
+#include "simcomobject.h"
+
+// An endless wheel: steps counted in each direction.
+class SimInputWheel : public SimGpiObject<IGpiInputWheel>
+{
+public:
+    using SimGpiObject::SimGpiObject;
+
+    HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *ignored) override;
+    HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override;
+
+protected:
+    void *interfaceFor(REFIID iid) override;
+};

@@ -1,0 +1,38 @@
+#include "simoutputhandle.h"
+
+#include "simserver.h"
+
+void *SimOutputHandle::interfaceFor(REFIID iid)
+{
+    return IsEqualIID(iid, IID_IGpiOutputHandle) ? static_cast<IGpiOutputHandle *>(this) : nullptr;
+}
+
+HRESULT SimOutputHandle::GetValue(int *raw)
+{
+    if (!raw)
+        return E_POINTER;
+    const auto lock = m_server->lock();
+    *raw = m_gpi->raw;
+    return S_OK;
+}
+
+HRESULT SimOutputHandle::SetValue(int raw)
+{
+    QStringList changed;
+    {
+        const auto lock = m_server->lock();
+        m_gpi->setRaw(raw, changed);
+    }
+    m_server->notify(changed);
+    return S_OK;
+}
+
+HRESULT SimOutputHandle::GetRange(int *minimum, int *maximum, int *start)
+{
+    if (!minimum || !maximum || !start)
+        return E_POINTER;
+    *minimum = m_gpi->spec.minimum;
+    *maximum = m_gpi->spec.maximum;
+    *start = m_gpi->spec.start;
+    return S_OK;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/gpiinterfaces.h"
+#include "simcomobject.h"
+
+// A motor fader or other analogue output: keeps the raw value it is sent.
+class SimOutputHandle : public SimGpiObject<IGpiOutputHandle>
+{
+public:
+    using SimGpiObject::SimGpiObject;
+
+    HRESULT STDMETHODCALLTYPE GetValue(int *raw) override;
+    HRESULT STDMETHODCALLTYPE SetValue(int raw) override;
+    HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *start) override;
+
+protected:
+    void *interfaceFor(REFIID iid) override;
+};

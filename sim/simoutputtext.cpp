@@ -1,0 +1,31 @@
+#include "simoutputtext.h"
+
+#include "simbstr.h"
+#include "simserver.h"
+
+void *SimOutputText::interfaceFor(REFIID iid)
+{
+    return IsEqualIID(iid, IID_IGpiOutputText) ? static_cast<IGpiOutputText *>(this) : nullptr;
+}
+
+HRESULT SimOutputText::GetSize(int *lines, int *chars)
+{
+    if (!lines || !chars)
+        return E_POINTER;
+    *lines = m_gpi->spec.lines;
+    *chars = m_gpi->spec.chars;
+    return S_OK;
+}
+
+HRESULT SimOutputText::WriteText(int line, int pos, BSTR text)
+{
+    const QString characters = simFromBstr(text);
+    QStringList changed;
+    HRESULT hr;
+    {
+        const auto lock = m_server->lock();
+        hr = m_gpi->write(line, pos, characters, changed);
+    }
+    m_server->notify(changed);
+    return hr;
+}

@@ -1,0 +1,53 @@
+#include "simstateinput.h"
+
+#include "core/gpitype.h"
+#include "simbstr.h"
+#include "simserver.h"
+
+void *SimStateInput::interfaceFor(REFIID iid)
+{
+    if (IsEqualIID(iid, IID_IVelInputGPI))
+        return static_cast<IVelInputGPI *>(this);
+    if (IsEqualIID(iid, IID_IGpiInputBoolExt) && m_gpi->spec.type == GPIT_InputBool)
+        return static_cast<IGpiInputBoolExt *>(this);
+    return nullptr;
+}
+
+HRESULT SimStateInput::GetCounts(int *first, int *second, int *state)
+{
+    if (!first || !second || !state)
+        return E_POINTER;
+    const auto lock = m_server->lock();
+    *first = int(m_gpi->first);
+    *second = int(m_gpi->second);
+    *state = m_gpi->state;
+    return S_OK;
+}
+
+HRESULT SimStateInput::GetEventNames(BSTR *first, BSTR *second)
+{
+    if (!first || !second)
+        return E_POINTER;
+    *first = nullptr;
+    *second = nullptr;
+    // The names never change once the GPI exists.
+    if (m_gpi->eventNames[0].isEmpty() || m_gpi->eventNames[1].isEmpty())
+        return E_FAIL;
+    if (FAILED(simOutBstr(m_gpi->eventNames[0], first)) ||
+        FAILED(simOutBstr(m_gpi->eventNames[1], second))) {
+        SysFreeString(*first);
+        *first = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT SimStateInput::GetProperLEDGPIName(BSTR *name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    if (m_gpi->spec.led.isEmpty())
+        return S_FALSE;
+    return simOutBstr(m_gpi->spec.led, name);
+}

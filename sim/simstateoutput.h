@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/gpiinterfaces.h"
+#include "simcomobject.h"
+
+// An output, a command or an auto-detect GPI; pulses are timed by the server.
+class SimStateOutput : public SimGpiObject<IVelOutputGPI>
+{
+public:
+    using SimGpiObject::SimGpiObject;
+
+    HRESULT STDMETHODCALLTYPE GetState(int *state) override;
+    HRESULT STDMETHODCALLTYPE SetState(int state) override;
+    // Milliseconds; a negative interval is refused.
+    HRESULT STDMETHODCALLTYPE Pulse(int interval) override;
+
+protected:
+    void *interfaceFor(REFIID iid) override;
+};

@@ -1,0 +1,57 @@
+// Reference counting and identity shared by the plug-in's own COM objects.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Calls through the owner rely on COM's binary contract: an
+// INonDelegatingUnknown has the vtable of an IUnknown, which the sanitizer's
+// dynamic-type check cannot know.
+#if defined(__GNUC__)
+#define GPI_COM_BINARY_CALL __attribute__((no_sanitize("vptr")))
+#else
+#define GPI_COM_BINARY_CALL
+#endif
+
+// IUnknown's three operations, acting on the object itself and never
+// forwarded, so that an aggregating outer object could still reach them.
+class INonDelegatingUnknown
+{
+public:
+    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) = 0;
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef() = 0;
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingRelease() = 0;
+
+protected:
+    ~INonDelegatingUnknown() = default;
+};
+
+class CBaseObject
+{
+};
+
+class CUnknown : public INonDelegatingUnknown, public CBaseObject
+{
+public:
+    // A null outer makes the object its own owner.
+    explicit CUnknown(IUnknown *outer);
+    CUnknown(const CUnknown &) = delete;
+    CUnknown &operator=(const CUnknown &) = delete;
+
+    // Answers IUnknown with the object's identity; subclasses test their own
+    // interface first and fall back to this.
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+    ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
+    virtual ~CUnknown();
+
+protected:
+    // Where the interface side's IUnknown methods go.
+    IUnknown *owner() const { return m_owner; }
+
+private:
+    IUnknown *const m_owner;
+    std::atomic<int32_t> m_refCount{0};
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "outputs/outputtypebase.h"
+
+// The boolean output; it can also be pulsed, with the timing left to the GPI.
+class CGPIOutputBool : public CGPIOutputTypeBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGPIOutputBool(QObject *parent = nullptr);
+    ~CGPIOutputBool() override;
+
+    Q_INVOKABLE void pulseState(int iTimeInterval);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/gpibase.h"
+
+// An analogue output: QML sees the GPI's raw integer as a fraction of the
+// range the GPI reports, 0 at its minimum and 1 at its maximum.
+class CGPIOutputHandle : public CGPIBase
+{
+    Q_OBJECT
+    Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged)
+
+public:
+    explicit CGPIOutputHandle(QObject *parent = nullptr);
+    ~CGPIOutputHandle() override;
+
+    float value() const;
+    // Not clamped to the range; a NaN or infinite fraction is ignored.
+    void setValue(const float &value);
+
+signals:
+    void valueChanged();
+
+protected:
+    QString initGpi(const QString &name) override;
+
+private:
+    IGpiOutputHandle *m_handle = nullptr;
+    int m_lastRaw = 0;
+    int m_maximum = 0;
+    int m_minimum = 0;
+    int m_startValue = 0;
+};

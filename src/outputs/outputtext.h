@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/gpibase.h"
+
+#include <string>
+#include <vector>
+
+// A text display of a fixed number of lines and characters. The display is
+// blanked on every (re)connection; afterwards only the runs of bytes that
+// changed are sent. Lengths and positions count bytes of the UTF-8 form.
+class CGPIOutputText : public CGPIBase
+{
+    Q_OBJECT
+    Q_PROPERTY(int countLines READ countLines NOTIFY countLinesChanged)
+    Q_PROPERTY(int countChars READ countChars NOTIFY countCharsChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+
+public:
+    explicit CGPIOutputText(QObject *parent = nullptr);
+    ~CGPIOutputText() override;
+
+    int countLines() const;
+    int countChars() const;
+    QString text() const;
+    // Takes exactly countLines + 1 lines, each ended by a line feed; the last
+    // one is never sent.
+    void setText(const QString &text);
+
+    Q_INVOKABLE void qSetOutputText(int nLine, int nPos, QString qLine);
+
+signals:
+    void countLinesChanged();
+    void countCharsChanged();
+    void textChanged();
+
+protected:
+    QString initGpi(const QString &name) override;
+
+private:
+    void writeText(int line, size_t pos, const std::string &bytes);
+    void updateLine(int line, const std::string &next);
+
+    IGpiOutputText *m_text = nullptr;
+    int m_countLines = 0;
+    int m_countChars = 0;
+    std::vector<std::string> m_lines;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/gpibase.h"
+
+// A GPI whose value is one integer state that QML sets. Without a GPI of the
+// requested name and type on the server it drives a local default output, so
+// that `state` always has somewhere to live.
+class CGPIOutputTypeBase : public CGPIBase
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
+
+public:
+    CGPIOutputTypeBase(QObject *parent, GpiType type);
+    ~CGPIOutputTypeBase() override;
+
+    // Asks the GPI every time: others may change an output behind our back.
+    int state() const;
+    void setState(const int &state);
+
+signals:
+    void stateChanged();
+
+protected:
+    QString initGpi(const QString &name) override;
+
+    // Only under m_mutex: a lookup may replace it.
+    IVelOutputGPI *output() const { return m_output; }
+
+private:
+    IVelOutputGPI *m_output = nullptr;
+};
+
+class CGPIOutputCommand : public CGPIOutputTypeBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGPIOutputCommand(QObject *parent = nullptr);
+    ~CGPIOutputCommand() override;
+};
+
+// Driven through the output interface like the others, despite its name.
+class CGPIInputCommand : public CGPIOutputTypeBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGPIInputCommand(QObject *parent = nullptr);
+    ~CGPIInputCommand() override;
+};
+
+class CGPIAutoDetect : public CGPIOutputTypeBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGPIAutoDetect(QObject *parent = nullptr);
+    ~CGPIAutoDetect() override;
+};

@@ -1,0 +1,26 @@
+# Runs qmlplugindump on the built module and writes its output only when the
+# dump succeeded, so that a failure never leaves a stale or partial file.
+set(ENV{QML2_IMPORT_PATH} ${QML_DIR})
+set(ENV{QT_QPA_PLATFORM} offscreen)
+# Qt's own allocations outlive the dump; they are no leaks of ours.
+if(DEFINED ENV{ASAN_OPTIONS} AND NOT "$ENV{ASAN_OPTIONS}" STREQUAL "")
+    set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+    set(ENV{ASAN_OPTIONS} detect_leaks=0)
+endif()
+if(PRELOAD)
+    set(ENV{LD_PRELOAD} ${PRELOAD})
+endif()
+
+execute_process(COMMAND ${DUMPER} GPIEnumerator 1.0 ${QML_DIR}
+                RESULT_VARIABLE result
+                OUTPUT_VARIABLE types
+                ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT types MATCHES "Module {")
+    message(FATAL_ERROR "qmlplugindump failed (${result}):\n${errors}")
+endif()
+if(errors)
+    message(STATUS "qmlplugindump: ${errors}")
+endif()
+file(WRITE ${OUTPUT}.tmp "${types}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,0 +1,590 @@
+#include "core/gpibase.h"
+#include "fakegpiserver.h"
+#include "platform/port/stats.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+// What the creations of one test object did; outlives the object.
+struct Record
+{
+    QMutex mutex;
+    QStringList runs;
+    QList<QThread *> threads;
+    QAtomicInt returned{0};
+
+    void add(const QString &name)
+    {
+        QMutexLocker locker(&mutex);
+        runs.append(name);
+        threads.append(QThread::currentThread());
+    }
+    QStringList runNames()
+    {
+        QMutexLocker locker(&mutex);
+        return runs;
+    }
+};
+
+// The smallest typed class: looks up an IVelOutputGPI, as the output types do.
+class TestGpi : public CGPIBase
+{
+public:
+    explicit TestGpi(Record *record, GpiType type = GPIT_OutputBool, bool lookup = true)
+        : CGPIBase(nullptr, type), m_record(record), m_lookup(lookup)
+    {}
+    ~TestGpi() override
+    {
+        if (destroying)
+            destroying->release();
+        waitForCreation();
+        if (m_output)
+            m_output->Release();
+    }
+
+    IVelOutputGPI *output() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_output;
+    }
+
+    QSemaphore *destroying = nullptr;
+
+protected:
+    QString initGpi(const QString &name) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_record->add(name);
+        if (m_lookup && !name.isEmpty())
+            lookupInterface(name, IID_IVelOutputGPI, m_output);
+        m_record->returned.fetchAndAddOrdered(1);
+        return name;
+    }
+
+private:
+    Record *m_record;
+    const bool m_lookup;
+    IVelOutputGPI *m_output = nullptr;
+};
+
+// The object's signals in the order they reached the test's thread.
+QStringList *observe(TestGpi *gpi, QStringList *events)
+{
+    QObject::connect(gpi, &CGPIBase::initComplete, gpi,
+                     [=] { events->append(QLatin1String("initComplete:") + gpi->name()); });
+    QObject::connect(gpi, &CGPIBase::nameChanged, gpi,
+                     [=] { events->append(QLatin1String("nameChanged:") + gpi->name()); });
+    return events;
+}
+
+QStringList completions(const QStringList &names)
+{
+    QStringList events;
+    for (const QString &name : names)
+        events << QLatin1String("initComplete:") + name << QLatin1String("nameChanged:") + name;
+    return events;
+}
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
+        QMutexLocker locker(&g_logMutex);
+        g_log.append(message);
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
+
+QStringList takeLog()
+{
+    QMutexLocker locker(&g_logMutex);
+    const QStringList log = g_log;
+    g_log.clear();
+    return log;
+}
+
+QStringList names(const QList<FakeGpiCall> &calls)
+{
+    QStringList result;
+    for (const auto &call : calls)
+        result.append(call.args.value(0).toString());
+    return result;
+}
+
+enum class Scenario
+{
+    Known,
+    ValidFlagSeven,
+    Unknown,
+    KnownNotValid,
+    OtherType,
+    SetTypeMaskFails,
+    FindGpiFailsWritingFlag,
+    FindGpiFailsUntouched,
+    FindGpiSucceedsUntouched,
+    CreateGpiFails,
+    CreateGpiFailsWithObject,
+    QueryFails,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class tst_GpiBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initialState();
+    void creationRunsOffThreadAndCommitsAtCompletion();
+    void lookup_data();
+    void lookup();
+    void lookupReplacesHeldInterface();
+    void latestParkedRequestRuns();
+    void nameSetWhileRunning_data();
+    void nameSetWhileRunning();
+    void nameSetBeforeCompletionIsDelivered();
+    void nameSetFromCompletionHandler();
+    void creationWithoutLookupKeepsIsValid();
+    void noServer_data();
+    void noServer();
+    void destructionWaitsForRunningCreation();
+    void destructionCancelsQueuedCreation();
+
+private:
+    std::unique_ptr<FakeGpiServer> m_server;
+    long m_baseBstrs = 0;
+    long m_baseHandles = 0;
+    int m_poolThreads = 0;
+};
+
+void tst_GpiBase::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    m_poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+}
+
+void tst_GpiBase::init()
+{
+    m_baseBstrs = GpiPortLiveBstrs();
+    m_baseHandles = GpiPortOpenHandles();
+    m_server = std::make_unique<FakeGpiServer>();
+    takeLog();
+}
+
+void tst_GpiBase::cleanup()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(m_poolThreads);
+    QThreadPool::globalInstance()->waitForDone();
+    if (m_server) {
+        m_server->releaseLookups();
+        QCOMPARE(m_server->liveObjects(), 0);
+        QCOMPARE(m_server->outstandingReferences(), 0L);
+        const auto port = m_server->portSnapshot();
+        QCOMPARE(port.liveBstrs, m_baseBstrs);
+        QCOMPARE(port.openHandles, m_baseHandles);
+    } else {
+        QCOMPARE(GpiPortLiveBstrs(), m_baseBstrs);
+        QCOMPARE(GpiPortOpenHandles(), m_baseHandles);
+    }
+    m_server.reset();
+}
+
+void tst_GpiBase::initialState()
+{
+    Record record;
+    TestGpi gpi(&record);
+    QSignalSpy changed(&gpi, &CGPIBase::nameChanged);
+
+    QCOMPARE(gpi.name(), QString(""));
+    QVERIFY(!gpi.name().isNull());
+    QCOMPARE(gpi.isValid(), 0);
+    QCOMPARE(m_server->liveEnumerators(), 1);
+
+    gpi.setName(QString(""));
+    gpi.setName(QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(record.runNames(), QStringList());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_server->methodSequence(), QStringList{"CreateInstance"});
+}
+
+void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
+{
+    m_server->addGpi("W", GPIT_OutputBool);
+    m_server->addGpi("X", GPIT_OutputBool);
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    gpi.setName("W");
+    QTRY_COMPARE(events, completions({"W"}));
+
+    m_server->clearCalls();
+    m_server->holdLookups();
+    gpi.setName("X");
+    QVERIFY(m_server->waitForHeldLookup());
+    QCOMPARE(gpi.name(), QString("W"));
+    QCoreApplication::processEvents();
+    QCOMPARE(gpi.name(), QString("W"));
+    m_server->releaseLookups();
+
+    QTRY_COMPARE(events, completions({"W", "X"}));
+    QCOMPARE(gpi.name(), QString("X"));
+    QCOMPARE(record.threads.size(), 2);
+    for (QThread *thread : qAsConst(record.threads))
+        QVERIFY(thread != QThread::currentThread());
+    // The server is asked on the creation's thread, in this order.
+    QCOMPARE(m_server->methodSequence(""), (QStringList{"SetTypeMask", "FindGpi", "CreateGpi"}));
+    for (const auto &call : m_server->calls())
+        QVERIFY(call.thread != QThread::currentThreadId());
+    QCOMPARE(m_server->calls("SetTypeMask").first().args.value(0).toUInt(), 1u);
+}
+
+void tst_GpiBase::lookup_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<int>("previousValid"); // isValid before this lookup
+    QTest::addColumn<QStringList>("sequence");
+    QTest::addColumn<int>("valid");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<bool>("held");
+
+    const QStringList all{"SetTypeMask", "FindGpi", "CreateGpi"};
+    const QStringList noCreate{"SetTypeMask", "FindGpi"};
+    QTest::newRow("known") << Scenario::Known << 0 << all << 1 << true << true;
+    QTest::newRow("valid flag 7") << Scenario::ValidFlagSeven << 0 << all << 7 << true << true;
+    QTest::newRow("unknown") << Scenario::Unknown << 1 << noCreate << 0 << false << false;
+    QTest::newRow("known, flag 0")
+        << Scenario::KnownNotValid << 1 << noCreate << 0 << false << false;
+    QTest::newRow("other type") << Scenario::OtherType << 0 << noCreate << 1 << false << false;
+    QTest::newRow("SetTypeMask fails")
+        << Scenario::SetTypeMaskFails << 1 << QStringList{"SetTypeMask"} << 1 << false << false;
+    QTest::newRow("FindGpi fails, flag written")
+        << Scenario::FindGpiFailsWritingFlag << 0 << noCreate << 1 << false << false;
+    QTest::newRow("FindGpi fails, untouched")
+        << Scenario::FindGpiFailsUntouched << 1 << noCreate << 1 << false << false;
+    // The type is left unwritten: nothing to compare it with.
+    QTest::newRow("FindGpi succeeds, untouched")
+        << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false;
+    QTest::newRow("CreateGpi fails") << Scenario::CreateGpiFails << 0 << all << 1 << false << false;
+    // The caller goes by its pointer and owns what it finds there.
+    QTest::newRow("CreateGpi fails, object written")
+        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << true;
+    QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false;
+}
+
+void tst_GpiBase::lookup()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(int, previousValid);
+    QFETCH(QStringList, sequence);
+    QFETCH(int, valid);
+    QFETCH(bool, succeeded);
+    QFETCH(bool, held);
+
+    FakeGpiServer &server = *m_server;
+    server.addGpi("Known", GPIT_OutputBool);
+    server.addGpi("X", scenario == Scenario::OtherType ? GPIT_InputBool : GPIT_OutputBool);
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    if (previousValid) {
+        gpi.setName("Known");
+        QTRY_COMPARE(gpi.name(), QString("Known"));
+        QCOMPARE(gpi.isValid(), 1);
+    }
+    takeLog();
+    server.clearCalls();
+    const auto untouched = FakeGpiServer::OutParams::Untouched;
+    const auto written = FakeGpiServer::OutParams::Written;
+    switch (scenario) {
+    case Scenario::Known:
+    case Scenario::OtherType:
+        break;
+    case Scenario::ValidFlagSeven:
+        server.setValidFlag("X", 7);
+        break;
+    case Scenario::Unknown:
+        server.removeGpi("X");
+        break;
+    case Scenario::KnownNotValid:
+        server.setKnown("X", false);
+        break;
+    case Scenario::SetTypeMaskFails:
+        server.setFault("SetTypeMask", E_FAIL);
+        break;
+    case Scenario::FindGpiFailsWritingFlag:
+        server.setFault("FindGpi", E_FAIL, written, 1, "X");
+        break;
+    case Scenario::FindGpiFailsUntouched:
+        server.setFault("FindGpi", E_FAIL, untouched, 1, "X");
+        break;
+    case Scenario::FindGpiSucceedsUntouched:
+        server.setFault("FindGpi", S_OK, untouched, 1, "X");
+        break;
+    case Scenario::CreateGpiFails:
+        server.setFault("CreateGpi", E_OUTOFMEMORY, untouched, 1, "X");
+        break;
+    case Scenario::CreateGpiFailsWithObject:
+        server.setFault("CreateGpi", E_FAIL, written, 1, "X");
+        break;
+    case Scenario::QueryFails:
+        server.setFault("QueryInterface", E_NOINTERFACE, written, -1, "X");
+        break;
+    }
+    QSignalSpy validChanged(&gpi, &CGPIBase::validChanged);
+
+    gpi.setName("X");
+    QTRY_COMPARE(gpi.name(), QString("X"));
+    QCOMPARE(events.mid(events.size() - 2), completions({"X"}));
+
+    QCOMPARE(server.methodSequence(""), sequence);
+    QCOMPARE(gpi.isValid(), valid);
+    QCOMPARE(validChanged.count(), 1);
+    QCOMPARE(takeLog(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
+                                               : QLatin1String("Creation failed  \"X\""))});
+    QCOMPARE(gpi.output() != nullptr, held);
+    QCOMPARE(server.liveGpiObjects(), held ? 1 : 0);
+}
+
+void tst_GpiBase::lookupReplacesHeldInterface()
+{
+    m_server->addGpi("X", GPIT_OutputBool);
+    Record record;
+    TestGpi gpi(&record);
+    gpi.setName("X");
+    QTRY_COMPARE(gpi.name(), QString("X"));
+    QVERIFY(gpi.output());
+    QCOMPARE(m_server->liveGpiObjects(), 1);
+
+    gpi.setName("Unknown");
+    QTRY_COMPARE(gpi.name(), QString("Unknown"));
+    QVERIFY(!gpi.output());
+    QCOMPARE(m_server->liveGpiObjects(), 0);
+}
+
+void tst_GpiBase::latestParkedRequestRuns()
+{
+    for (const char *name : {"X", "Y", "Z"})
+        m_server->addGpi(name, GPIT_OutputBool);
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+
+    m_server->holdLookups();
+    gpi.setName("X");
+    QVERIFY(m_server->waitForHeldLookup());
+    gpi.setName("Y");
+    gpi.setName("Z");
+    QCOMPARE(gpi.name(), QString(""));
+    m_server->releaseLookups();
+
+    QTRY_COMPARE(events, completions({"X", "Z"}));
+    QCOMPARE(record.runNames(), (QStringList{"X", "Z"}));
+    QCOMPARE(names(m_server->calls("FindGpi")), (QStringList{"X", "Z"}));
+}
+
+void tst_GpiBase::nameSetWhileRunning_data()
+{
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QStringList>("runs");
+
+    // W is committed while X runs: equal to it, so ignored.
+    QTest::newRow("committed name") << "W" << QStringList{"W", "X"};
+    // X is not committed yet: parked, and it runs a second time.
+    QTest::newRow("running name") << "X" << QStringList{"W", "X", "X"};
+}
+
+void tst_GpiBase::nameSetWhileRunning()
+{
+    QFETCH(QString, again);
+    QFETCH(QStringList, runs);
+    m_server->addGpi("W", GPIT_OutputBool);
+    m_server->addGpi("X", GPIT_OutputBool);
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    gpi.setName("W");
+    QTRY_COMPARE(gpi.name(), QString("W"));
+
+    m_server->holdLookups();
+    gpi.setName("X");
+    QVERIFY(m_server->waitForHeldLookup());
+    gpi.setName(again);
+    m_server->releaseLookups();
+
+    QTRY_COMPARE(events, completions(runs));
+    QCOMPARE(record.runNames(), runs);
+    QCOMPARE(gpi.name(), QString("X"));
+}
+
+// The creation has returned, its completion is still queued: a name set now
+// waits for that completion instead of overtaking it.
+void tst_GpiBase::nameSetBeforeCompletionIsDelivered()
+{
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+
+    gpi.setName("X");
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(record.runNames(), QStringList{"X"});
+    gpi.setName("Y");
+
+    QTRY_COMPARE(events, completions({"X", "Y"}));
+    QCOMPARE(record.runNames(), (QStringList{"X", "Y"}));
+}
+
+// A handler of the completion sets a name: it becomes the latest request and
+// runs alone, after the completion; the earlier parked name is dropped.
+void tst_GpiBase::nameSetFromCompletionHandler()
+{
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    bool first = true;
+    connect(&gpi, &CGPIBase::initComplete, &gpi, [&] {
+        if (std::exchange(first, false))
+            gpi.setName("Z");
+    });
+
+    m_server->holdLookups();
+    gpi.setName("X");
+    QVERIFY(m_server->waitForHeldLookup());
+    gpi.setName("Y");
+    m_server->releaseLookups();
+
+    QTRY_COMPARE(events, completions({"X", "Z"}));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(record.runNames(), (QStringList{"X", "Z"}));
+    QCOMPARE(gpi.name(), QString("Z"));
+}
+
+void tst_GpiBase::creationWithoutLookupKeepsIsValid()
+{
+    m_server->addGpi("X", GPIT_OutputBool);
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    gpi.setName("X");
+    QTRY_COMPARE(gpi.isValid(), 1);
+    QTRY_COMPARE(gpi.name(), QString("X"));
+
+    QSignalSpy validChanged(&gpi, &CGPIBase::validChanged);
+    gpi.setName("");
+    QTRY_COMPARE(events, completions({"X", ""}));
+    QCOMPARE(gpi.isValid(), 1);
+    QCOMPARE(validChanged.count(), 0);
+    QCOMPARE(m_server->callCount("FindGpi"), 1);
+}
+
+void tst_GpiBase::noServer_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("absent") << false;
+    QTest::newRow("refuses") << true;
+}
+
+void tst_GpiBase::noServer()
+{
+    QFETCH(bool, registered);
+    if (registered)
+        m_server->setEnumeratorCreationResult(E_OUTOFMEMORY);
+    else
+        m_server.reset();
+
+    Record record;
+    QStringList events;
+    TestGpi gpi(&record);
+    observe(&gpi, &events);
+    QSignalSpy validChanged(&gpi, &CGPIBase::validChanged);
+
+    gpi.setName("X");
+    QTRY_COMPARE(events, completions({"X"}));
+    gpi.setName("Y");
+    QTRY_COMPARE(events, completions({"X", "Y"}));
+
+    QCOMPARE(gpi.isValid(), 0);
+    QCOMPARE(validChanged.count(), 2);
+    QCOMPARE(takeLog(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
+    if (registered)
+        QCOMPARE(m_server->methodSequence(), QStringList{"CreateInstance"});
+}
+
+void tst_GpiBase::destructionWaitsForRunningCreation()
+{
+    m_server->addGpi("X", GPIT_OutputBool);
+    Record record;
+    int delivered = 0;
+    QSemaphore destroying;
+    auto gpi = std::make_unique<TestGpi>(&record);
+    gpi->destroying = &destroying;
+    connect(gpi.get(), &CGPIBase::initComplete, this, [&] { ++delivered; });
+
+    m_server->holdLookups();
+    gpi->setName("X");
+    QVERIFY(m_server->waitForHeldLookup());
+    gpi->setName("Y");
+    std::thread releaser([&] {
+        destroying.acquire();
+        m_server->releaseLookups();
+    });
+    gpi.reset();
+    QCOMPARE(int(record.returned.loadAcquire()), 1);
+    releaser.join();
+
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered, 0);
+    QCOMPARE(record.runNames(), QStringList{"X"});
+    QCOMPARE(names(m_server->calls("FindGpi")), QStringList{"X"});
+}
+
+// With the pool busy, a creation still queued is not run on the destroying
+// thread: it never runs at all.
+void tst_GpiBase::destructionCancelsQueuedCreation()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    m_server->addGpi("A", GPIT_OutputBool);
+    Record busyRecord;
+    Record queuedRecord;
+    TestGpi busy(&busyRecord);
+    m_server->holdLookups();
+    busy.setName("A");
+    QVERIFY(m_server->waitForHeldLookup());
+
+    auto queued = std::make_unique<TestGpi>(&queuedRecord, GPIT_OutputBool, false);
+    queued->setName("B");
+    queued.reset();
+    QCOMPARE(queuedRecord.runNames(), QStringList());
+
+    m_server->releaseLookups();
+    QTRY_COMPARE(busy.name(), QString("A"));
+    QCOMPARE(queuedRecord.runNames(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_GpiBase)
+#include "tst_gpibase.moc"

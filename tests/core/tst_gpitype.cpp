@@ -1,0 +1,78 @@
+#include "core/gpitype.h"
+
+#include <QtTest>
+
+class tst_GpiType : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void byValue_data();
+    void byValue();
+    void fromName_data();
+    void fromName();
+};
+
+void tst_GpiType::byValue_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<QString>("name");
+
+    const char *const names[] = {"GPIT_OutputBool",   "GPIT_InputBool",     "GPIT_OutputHandle",
+                                 "GPIT_InputHandle",  "GPIT_Sensor",        "GPIT_SynchroByOr",
+                                 "GPIT_SynchroByAnd", "GPIT_SynchroByExcl", "GPIT_InputWheel",
+                                 "GPIT_OutputText",   "GPIT_OutputCommand", "GPIT_InputCommand",
+                                 "GPIT_AutoDetect"};
+    for (int value = 0; value <= 12; ++value) {
+        QTest::addRow("%s", names[value])
+            << value << (value < 12 ? 1u << value : 0x1000u) << QString(names[value]);
+    }
+    // Out of range, on both sides of the unsigned test.
+    QTest::newRow("13") << 13 << 0x1000u << "GPIT_AutoDetect";
+    QTest::newRow("99") << 99 << 0x1000u << "GPIT_AutoDetect";
+    QTest::newRow("-1") << -1 << 0x1000u << "GPIT_AutoDetect";
+    QTest::newRow("INT_MIN") << INT_MIN << 0x1000u << "GPIT_AutoDetect";
+}
+
+void tst_GpiType::byValue()
+{
+    QFETCH(int, value);
+    QFETCH(uint, mask);
+    QFETCH(QString, name);
+    const GpiType type = static_cast<GpiType>(value);
+
+    QCOMPARE(gpiTypeMask(type), mask);
+    QCOMPARE(gpiTypeName(type), name);
+    // Round trip: the value itself in range, GPIT_AutoDetect outside.
+    QCOMPARE(int(gpiTypeFromName(gpiTypeName(type))), value >= 0 && value <= 12 ? value : 12);
+}
+
+void tst_GpiType::fromName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("synchro by and") << "GPIT_SynchroByAnd" << 6;
+    QTest::newRow("first name") << "GPIT_OutputBool" << 0;
+    QTest::newRow("last named") << "GPIT_InputCommand" << 11;
+    QTest::newRow("auto detect itself") << "GPIT_AutoDetect" << 12;
+    QTest::newRow("lower case") << "gpit_sensor" << 12;
+    QTest::newRow("trailing blank") << "GPIT_Sensor " << 12;
+    QTest::newRow("leading blank") << " GPIT_Sensor" << 12;
+    QTest::newRow("prefix only") << "GPIT_Sens" << 12;
+    QTest::newRow("empty") << "" << 12;
+    QTest::newRow("null") << QString() << 12;
+    QTest::newRow("other text") << "Foo" << 12;
+    QTest::newRow("embedded NUL") << QString::fromUtf16(u"GPIT_Sensor\0x", 13) << 12;
+}
+
+void tst_GpiType::fromName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QCOMPARE(int(gpiTypeFromName(name)), type);
+}
+
+QTEST_APPLESS_MAIN(tst_GpiType)
+#include "tst_gpitype.moc"

@@ -1,0 +1,475 @@
+// GPIList against the scriptable fake server: what is fetched, when, and that
+// nothing outlives the list.
+#include "list/gpilist.h"
+
+#include "fakegpiserver.h"
+#include "platform/port/stats.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Calls made while a fetch is held at the server.
+const QString kNextGpi = QStringLiteral("NextGpi");
+const QString kSetTypeMask = QStringLiteral("SetTypeMask");
+
+// Every entry of the model, listed whatever the mask, so that the list's own
+// filter on the exact type is what the tests see.
+void addModel(FakeGpiServer &server)
+{
+    server.addGpi(QStringLiteral("Mic 1"), GPIT_InputBool);
+    server.addGpi(QStringLiteral("Tally 1"), GPIT_OutputBool);
+    server.addGpi(QStringLiteral("Mic 2"), GPIT_InputBool);
+    server.addGpi(QStringLiteral(""), GPIT_InputBool);
+    server.addGpi(QStringLiteral("Mic 1"), GPIT_InputBool);
+    server.addGpi(QStringLiteral("Auto"), GPIT_AutoDetect);
+    server.addGpi(QStringLiteral("Sync A"), GPIT_SynchroByExcl);
+    server.addGpi(QString::fromUtf16(u"Tail\0Junk", 9), GPIT_InputBool);
+    server.addGpi(QStringLiteral("Auto"), GPIT_AutoDetect);
+    server.addGpi(QStringLiteral("Fader"), GPIT_InputHandle);
+    server.setNextGpiIgnoresMask(true);
+}
+const int kModelSize = 10;
+
+QList<uint> masksSent(const FakeGpiServer &server)
+{
+    QList<uint> masks;
+    for (const FakeGpiCall &call : server.calls(kSetTypeMask))
+        masks << call.args.value(0).toUInt();
+    return masks;
+}
+
+// The list's signals in the order they came, with the thread of each.
+class SignalLog
+{
+public:
+    explicit SignalLog(CGPIList &list)
+    {
+        record(list, &CGPIList::listChanged, "listChanged");
+        record(list, &CGPIList::initListComplete, "initListComplete");
+        record(list, &CGPIList::typeChange, "typeChange");
+    }
+    QStringList names() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_names;
+    }
+    QList<QThread *> threads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    template <class Signal> void record(CGPIList &list, Signal signal, const char *name)
+    {
+        QObject::connect(
+            &list, signal, &list,
+            [this, name] {
+                QMutexLocker lock(&m_mutex);
+                m_names << QLatin1String(name);
+                m_threads << QThread::currentThread();
+            },
+            Qt::DirectConnection);
+    }
+
+    mutable QMutex m_mutex;
+    QStringList m_names;
+    QList<QThread *> m_threads;
+};
+
+// A server whose listing never ends: every NextGpi hands out another name.
+class EndlessEnumerator final : public IGpiEnumerator, public IClassFactory
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IGpiEnumerator)
+            *out = static_cast<IGpiEnumerator *>(this);
+        else if (iid == IID_IClassFactory)
+            *out = static_cast<IClassFactory *>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **out) override
+    {
+        return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FindGpi(BSTR, int *, int *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateGpi(BSTR, IUnknown **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTypeMask(unsigned int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NextGpi(int *cursor, BSTR *name, int *type) override
+    {
+        ++m_nextCalls;
+        ++*cursor;
+        *name = SysAllocString(u"Again");
+        *type = GPIT_InputBool;
+        return S_OK;
+    }
+
+    long refs() const { return m_refs; }
+    int nextCalls() const { return m_nextCalls; }
+
+private:
+    std::atomic<long> m_refs{1};
+    std::atomic<int> m_nextCalls{0};
+};
+
+} // namespace
+
+class TestGpiList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsEmptyAndFetchesNothing();
+    void fetchesNamesOfExactlyTheType_data();
+    void fetchesNamesOfExactlyTheType();
+    void sameTextFetchesAgain();
+    void writesDuringFetchCollapseToLast();
+    void writeBeforeCompletionIsHandledStillGoesLast();
+    void failuresGiveEmptyList_data();
+    void failuresGiveEmptyList();
+    void nameRunsFetchWithoutTouchingType();
+    void destructionWaitsForFetch_data();
+    void destructionWaitsForFetch();
+    void endlessListingIsBounded();
+
+private:
+    std::unique_ptr<FakeGpiServer> m_server;
+    FakeGpiServer::PortSnapshot m_snapshot;
+    long m_bstrsBefore = 0;
+};
+
+void TestGpiList::init()
+{
+    m_bstrsBefore = GpiPortLiveBstrs();
+    m_server = std::make_unique<FakeGpiServer>();
+    addModel(*m_server);
+    m_snapshot = m_server->portSnapshot();
+}
+
+// Each test has destroyed its lists by now: nothing they took may remain.
+void TestGpiList::cleanup()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    if (m_server) {
+        QCOMPARE(m_server->liveObjects(), 0);
+        QCOMPARE(m_server->outstandingReferences(), 0L);
+        QCOMPARE(m_server->portSnapshot(), m_snapshot);
+    }
+    m_server.reset();
+    QCOMPARE(GpiPortLiveBstrs(), m_bstrsBefore);
+}
+
+void TestGpiList::startsEmptyAndFetchesNothing()
+{
+    {
+        CGPIList list;
+        QCOMPARE(list.type(), QStringLiteral("GPIT_AutoDetect"));
+        QVERIFY(list.list().isEmpty());
+        QCOMPARE(list.isValid(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->callCount(kSetTypeMask), 0);
+        QCOMPARE(m_server->callCount(kNextGpi), 0);
+        QCOMPARE(m_server->liveEnumerators(), 1);
+    }
+    QCOMPARE(m_server->callCount(kSetTypeMask), 0);
+}
+
+void TestGpiList::fetchesNamesOfExactlyTheType_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("type");
+
+    const QStringList bools{"Mic 1", "Mic 2", "", "Mic 1", "Tail"};
+    const QStringList autos{"Auto", "Auto"};
+    QTest::newRow("input bool: order, duplicates, empty name, up to NUL")
+        << "GPIT_InputBool" << 2u << bools << "GPIT_InputBool";
+    QTest::newRow("synchro type, only reachable by name")
+        << "GPIT_SynchroByExcl" << 128u << QStringList{"Sync A"} << "GPIT_SynchroByExcl";
+    QTest::newRow("type without GPIs")
+        << "GPIT_OutputText" << 512u << QStringList() << "GPIT_OutputText";
+    QTest::newRow("no type name") << "Foo" << 4096u << autos << "GPIT_AutoDetect";
+    QTest::newRow("auto detect") << "GPIT_AutoDetect" << 4096u << autos << "GPIT_AutoDetect";
+    QTest::newRow("other case") << "gpit_inputbool" << 4096u << autos << "GPIT_AutoDetect";
+    QTest::newRow("empty text") << "" << 4096u << autos << "GPIT_AutoDetect";
+}
+
+void TestGpiList::fetchesNamesOfExactlyTheType()
+{
+    QFETCH(QString, text);
+    QFETCH(uint, mask);
+    QFETCH(QStringList, names);
+    QFETCH(QString, type);
+
+    CGPIList list;
+    SignalLog log(list);
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    list.setType(text);
+    QCOMPARE(list.type(), QStringLiteral("GPIT_AutoDetect"));
+    QVERIFY(typeSpy.wait());
+
+    QCOMPARE(list.list(), names);
+    QCOMPARE(list.type(), type);
+    QCOMPARE(masksSent(*m_server), QList<uint>{mask});
+    const QStringList sequence = m_server->methodSequence(QStringLiteral(""));
+    QVERIFY(sequence.indexOf(kSetTypeMask) >= 0);
+    QVERIFY(sequence.indexOf(kSetTypeMask) < sequence.indexOf(kNextGpi));
+
+    // One cursor, starting at 0 and left to the server; one call past the end.
+    const QList<FakeGpiCall> next = m_server->calls(kNextGpi);
+    QCOMPARE(next.size(), kModelSize + 1);
+    for (int i = 0; i < next.size(); ++i)
+        QCOMPARE(next.at(i).args.value(0).toInt(), i);
+
+    QCOMPARE(log.names(), (QStringList{"listChanged", "initListComplete", "typeChange"}));
+    QVERIFY(log.threads().at(0) != QThread::currentThread());
+    QCOMPARE(log.threads().at(1), QThread::currentThread());
+    QCOMPARE(log.threads().at(2), QThread::currentThread());
+    QCOMPARE(list.isValid(), 0);
+    QCOMPARE(m_server->bstrsHandedOut(), long(kModelSize));
+    QCOMPARE(m_server->portSnapshot(), m_snapshot);
+}
+
+void TestGpiList::sameTextFetchesAgain()
+{
+    CGPIList list;
+    SignalLog log(list);
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    list.setType("GPIT_InputBool");
+    QVERIFY(typeSpy.wait());
+    m_server->addGpi("Mic 3", GPIT_InputBool);
+    list.setType("GPIT_InputBool");
+    QTRY_COMPARE(typeSpy.count(), 2);
+
+    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 2u}));
+    QCOMPARE(list.list(), (QStringList{"Mic 1", "Mic 2", "", "Mic 1", "Tail", "Mic 3"}));
+    const QStringList once{"listChanged", "initListComplete", "typeChange"};
+    QCOMPARE(log.names(), once + once);
+}
+
+void TestGpiList::writesDuringFetchCollapseToLast()
+{
+    CGPIList list;
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    QSignalSpy completeSpy(&list, &CGPIList::initListComplete);
+    m_server->hold(kNextGpi);
+    list.setType("GPIT_InputBool");
+    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    list.setType("GPIT_OutputBool");
+    list.setType("GPIT_Sensor");
+    list.setType("GPIT_InputWheel");
+    QCoreApplication::processEvents();
+    QCOMPARE(list.type(), QStringLiteral("GPIT_AutoDetect"));
+    m_server->release(kNextGpi);
+
+    QTRY_COMPARE(typeSpy.count(), 2);
+    QCOMPARE(completeSpy.count(), 2);
+    QCOMPARE(list.type(), QStringLiteral("GPIT_InputWheel"));
+    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 256u}));
+
+    // A later write runs next: nothing else was left waiting.
+    list.setType("GPIT_OutputText");
+    QTRY_COMPARE(typeSpy.count(), 3);
+    QCOMPARE(list.type(), QStringLiteral("GPIT_OutputText"));
+    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 256u, 512u}));
+}
+
+// The fetch has returned but its completion is not handled yet when the next
+// write comes: that write must still run after the one already waiting, and
+// every fetch is handled.
+void TestGpiList::writeBeforeCompletionIsHandledStillGoesLast()
+{
+    CGPIList list;
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    m_server->hold(kNextGpi);
+    list.setType("GPIT_InputBool");
+    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    list.setType("GPIT_OutputBool");
+    m_server->release(kNextGpi);
+    // No event is processed meanwhile, so the completion stays queued.
+    QThreadPool::globalInstance()->waitForDone();
+    list.setType("GPIT_Sensor");
+
+    QTRY_COMPARE(typeSpy.count(), 2);
+    QCOMPARE(list.type(), QStringLiteral("GPIT_Sensor"));
+    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 16u}));
+}
+
+void TestGpiList::failuresGiveEmptyList_data()
+{
+    QTest::addColumn<bool>("withServer");
+    QTest::newRow("no server") << false;
+    QTest::newRow("SetTypeMask fails") << true;
+}
+
+void TestGpiList::failuresGiveEmptyList()
+{
+    QFETCH(bool, withServer);
+    if (!withServer)
+        m_server.reset();
+
+    CGPIList list;
+    SignalLog log(list);
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    if (withServer) {
+        list.setType("GPIT_InputBool");
+        QVERIFY(typeSpy.wait());
+        QVERIFY(!list.list().isEmpty());
+        m_server->setFault(kSetTypeMask, E_FAIL);
+    }
+    const int fetchesBefore = typeSpy.count();
+    list.setType("GPIT_SynchroByExcl");
+    QTRY_COMPARE(typeSpy.count(), fetchesBefore + 1);
+
+    QVERIFY(list.list().isEmpty());
+    QCOMPARE(list.type(), QStringLiteral("GPIT_SynchroByExcl"));
+    QCOMPARE(log.names().mid(3 * fetchesBefore),
+             (QStringList{"listChanged", "initListComplete", "typeChange"}));
+    if (withServer)
+        QCOMPARE(m_server->callCount(kNextGpi), kModelSize + 1);
+}
+
+void TestGpiList::nameRunsFetchWithoutTouchingType()
+{
+    CGPIList list;
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    QSignalSpy completeSpy(&list, &CGPIList::initListComplete);
+    QSignalSpy listSpy(&list, &CGPIList::listChanged);
+    QSignalSpy nameSpy(&list, &CGPIBase::nameChanged);
+    QSignalSpy initSpy(&list, &CGPIBase::initComplete);
+    list.setType("GPIT_InputBool");
+    QVERIFY(typeSpy.wait());
+
+    list.setName("GPIT_SynchroByExcl");
+    QVERIFY(nameSpy.wait());
+    QCOMPARE(list.name(), QStringLiteral("GPIT_SynchroByExcl"));
+    QCOMPARE(list.list(), QStringList{"Sync A"});
+    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 128u}));
+    QCOMPARE(listSpy.count(), 2);
+    QCOMPARE(initSpy.count(), 1);
+    QCOMPARE(list.type(), QStringLiteral("GPIT_InputBool"));
+    QCOMPARE(typeSpy.count(), 1);
+    QCOMPARE(completeSpy.count(), 1);
+    QCOMPARE(list.isValid(), 0);
+    QCOMPARE(m_server->callCount("FindGpi"), 0);
+    QCOMPARE(m_server->callCount("CreateGpi"), 0);
+}
+
+void TestGpiList::destructionWaitsForFetch_data()
+{
+    QTest::addColumn<bool>("throughName");
+    QTest::addColumn<uint>("heldMask");
+    QTest::addColumn<bool>("laterMayRun");
+    // Held type fetch; the write after it waits and is dropped.
+    QTest::newRow("type fetch, write waiting") << false << 2u << false;
+    // Held name fetch; the type fetch started meanwhile waits for the object
+    // mutex: it finishes before the list is gone, or never begins.
+    QTest::newRow("name fetch, type fetch started") << true << 4096u << true;
+}
+
+void TestGpiList::destructionWaitsForFetch()
+{
+    QFETCH(bool, throughName);
+    QFETCH(uint, heldMask);
+    QFETCH(bool, laterMayRun);
+
+    auto list = std::make_unique<CGPIList>();
+    m_server->hold(kNextGpi);
+    if (throughName)
+        list->setName("Foo");
+    else
+        list->setType("GPIT_InputBool");
+    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    list->setType("GPIT_Sensor");
+
+    // The release comes well after the destructor has begun: a destructor that
+    // did not wait would return before it.
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        QThread::msleep(100);
+        released = true;
+        m_server->release(kNextGpi);
+    });
+    list.reset();
+    const bool waited = released;
+    releaser.join();
+    QVERIFY(waited);
+    const QList<uint> masksAtDestruction = masksSent(*m_server);
+    const int nextAtDestruction = m_server->callCount(kNextGpi);
+
+    // Nothing is delivered to the dead list and nothing waiting runs.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    const QList<uint> masks = masksSent(*m_server);
+    QCOMPARE(masks, masksAtDestruction);
+    QCOMPARE(m_server->callCount(kNextGpi), nextAtDestruction);
+    QCOMPARE(masks.value(0), heldMask);
+    if (laterMayRun && masks.size() == 2)
+        QCOMPARE(masks.at(1), 16u);
+    else
+        QCOMPARE(masks.size(), 1);
+    QCOMPARE(nextAtDestruction, masks.size() * (kModelSize + 1));
+}
+
+void TestGpiList::endlessListingIsBounded()
+{
+    m_server.reset();
+    EndlessEnumerator server;
+    CoInitialize(nullptr);
+    DWORD cookie = 0;
+    QCOMPARE(CoRegisterClassObject(CLSID_GpiEnumerator, static_cast<IClassFactory *>(&server),
+                                   CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+             S_OK);
+    {
+        CGPIList list;
+        QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+        list.setType("GPIT_InputBool");
+        QTRY_COMPARE_WITH_TIMEOUT(typeSpy.count(), 1, 60000);
+        QCOMPARE(server.nextCalls(), 100000);
+        const QStringList names = list.list();
+        QCOMPARE(names.size(), 100000);
+        QCOMPARE(names.last(), QStringLiteral("Again"));
+    }
+    QCOMPARE(CoRevokeClassObject(cookie), S_OK);
+    CoUninitialize();
+    QCOMPARE(server.refs(), 1L);
+}
+
+QTEST_GUILESS_MAIN(TestGpiList)
+#include "tst_gpilist.moc"

@@ -1,0 +1,180 @@
+// The plug-in as the QML engine loads it, from the built module folder.
+#include "fakegpiserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml>
+
+#include <memory>
+
+namespace {
+
+struct Registered
+{
+    const char *qmlName;
+    const char *className;
+    GpiType type;
+};
+
+// In registration order. The input types and GPIList take their places in it.
+const Registered kTypes[] = {
+    {"GPIOutputBool", "CGPIOutputBool", GPIT_OutputBool},
+    {"GPIOutputHandle", "CGPIOutputHandle", GPIT_OutputHandle},
+    {"GPIOutputText", "CGPIOutputText", GPIT_OutputText},
+    {"GPIOutputCommand", "CGPIOutputCommand", GPIT_OutputCommand},
+    {"GPIAutoDetect", "CGPIAutoDetect", GPIT_AutoDetect},
+    {"GPIInputCommand", "CGPIInputCommand", GPIT_InputCommand},
+};
+
+std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml, QString *errors)
+{
+    QQmlComponent component(&engine);
+    // A local URL keeps the load synchronous.
+    component.setData(qml, QUrl::fromLocalFile(QDir::current().absoluteFilePath("inline.qml")));
+    *errors = component.errorString();
+    if (!component.isReady())
+        return nullptr;
+    return std::unique_ptr<QObject>(component.create());
+}
+
+} // namespace
+
+class TestPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<FakeGpiServer>();
+        m_baseline = m_server->portSnapshot();
+    }
+    void cleanup()
+    {
+        QCOMPARE(m_server->liveObjects(), 0);
+        QCOMPARE(m_server->outstandingReferences(), 0L);
+        QCOMPARE(m_server->portSnapshot(), m_baseline);
+        m_server.reset();
+    }
+
+    void metadata()
+    {
+        QPluginLoader loader(GPI_PLUGIN_FILE);
+        const QJsonObject metaData = loader.metaData();
+        QCOMPARE(metaData.value("className").toString(), QString("CGPIEnumeratorPlugin"));
+        QCOMPARE(metaData.value("IID").toString(), QString(QQmlExtensionInterface_iid));
+        QCOMPARE(metaData.value("MetaData").toObject(), QJsonObject());
+    }
+
+    void oneInstance()
+    {
+        QLibrary library(GPI_PLUGIN_FILE);
+        const auto instance =
+            reinterpret_cast<QObject *(*)()>(library.resolve("qt_plugin_instance"));
+        QVERIFY2(instance, qPrintable(library.errorString()));
+        QObject *plugin = instance();
+        QVERIFY(plugin);
+        QCOMPARE(instance(), plugin);
+        QPluginLoader loader(GPI_PLUGIN_FILE);
+        QCOMPARE(loader.instance(), plugin);
+        QVERIFY(qobject_cast<QQmlExtensionPlugin *>(plugin));
+        // The plug-in itself offers QML nothing.
+        const QMetaObject *meta = plugin->metaObject();
+        QCOMPARE(meta->className(), "CGPIEnumeratorPlugin");
+        QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+        QCOMPARE(meta->methodCount(), meta->methodOffset());
+    }
+
+    void registersUnderAnyUriInOrder()
+    {
+        QPluginLoader loader(GPI_PLUGIN_FILE);
+        auto *plugin = qobject_cast<QQmlExtensionPlugin *>(loader.instance());
+        QVERIFY(plugin);
+        const char *uri = "Some.Other.Uri";
+        plugin->registerTypes(uri);
+        int previous = -1;
+        for (const Registered &type : kTypes) {
+            const int id = qmlTypeId(uri, 1, 0, type.qmlName);
+            QVERIFY2(id > previous, type.qmlName);
+            QCOMPARE(qmlTypeId(uri, 2, 0, type.qmlName), -1);
+            previous = id;
+        }
+        QQmlEngine engine;
+        QString errors;
+        QVERIFY2(create(engine, "import Some.Other.Uri 1.0\nGPIAutoDetect {}", &errors),
+                 qPrintable(errors));
+    }
+
+    void createsEachType_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kTypes)); ++i)
+            QTest::newRow(kTypes[i].qmlName) << i;
+    }
+    void createsEachType()
+    {
+        QFETCH(int, index);
+        const Registered &type = kTypes[index];
+        m_server->addGpi("G", type.type);
+        QQmlEngine engine;
+        engine.addImportPath(GPI_QML_DIR);
+        QString errors;
+        const QByteArray qml =
+            QByteArray("import GPIEnumerator 1.0\n") + type.qmlName + " { name: \"G\" }";
+        std::unique_ptr<QObject> object = create(engine, qml, &errors);
+        QVERIFY2(object, qPrintable(errors));
+        QCOMPARE(object->metaObject()->className(), type.className);
+        // The creation the binding started reaches the server.
+        QTRY_COMPARE(object->property("name").toString(), QString("G"));
+        QCOMPARE(object->property("isValid").toInt(), 1);
+    }
+
+    void basesNotCreatable_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("CGPIBase") << QByteArray("CGPIBase");
+        QTest::newRow("CGPIOutputTypeBase") << QByteArray("CGPIOutputTypeBase");
+        QTest::newRow("GPIOutputTypeBase") << QByteArray("GPIOutputTypeBase");
+    }
+    void basesNotCreatable()
+    {
+        QFETCH(QByteArray, name);
+        QQmlEngine engine;
+        engine.addImportPath(GPI_QML_DIR);
+        QString errors;
+        QVERIFY(!create(engine, "import GPIEnumerator 1.0\n" + name + " {}", &errors));
+        QVERIFY2(errors.contains("is not a type"), qPrintable(errors));
+    }
+
+    // The type description generated with the module names every type and
+    // hides the internal reactions.
+    void typeInfo()
+    {
+        QFile file(QString(GPI_QML_DIR) + "/GPIEnumerator/plugins.qmltypes");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString types = QString::fromUtf8(file.readAll());
+        for (const Registered &type : kTypes) {
+            const QString component = QString("name: \"%1\"").arg(type.className);
+            const QString exports = QString("exports: [\"%1 1.0\"]").arg(type.qmlName);
+            QVERIFY2(types.contains(component + "\n        prototype: ") && types.contains(exports),
+                     type.qmlName);
+        }
+        QVERIFY(!types.contains("handleInitComplete"));
+        QVERIFY(!types.contains("OnEvent"));
+    }
+
+private:
+    std::unique_ptr<FakeGpiServer> m_server;
+    FakeGpiServer::PortSnapshot m_baseline;
+};
+
+QTEST_GUILESS_MAIN(TestPlugin)
+#include "tst_plugin.moc"

@@ -1,0 +1,73 @@
+// The fake server's shared model, for its COM objects and its control API.
+#pragma once
+
+#include "fakegpiserver.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
+
+#include <atomic>
+
+struct FakeGpiServer::State
+{
+    struct Fault
+    {
+        QString method;
+        QString gpi; // null: any
+        HRESULT result;
+        OutParams out;
+        int remaining; // -1: until cleared
+    };
+
+    // What a call is to do after it has been logged and let through its gate.
+    struct Outcome
+    {
+        bool faulted = false;
+        HRESULT result = S_OK;
+        bool write = true; // perform the effect / write the out-parameters
+        // The code to return when the call did its normal work.
+        HRESULT orNormal(HRESULT normal) const { return faulted ? result : normal; }
+    };
+
+    // Logs the call, blocks at its gate while held, and picks its fault.
+    // `faultKey` is the GPI name a fault must match.
+    Outcome begin(const char *method, const QString &gpi, const QVariantList &args,
+                  const QString &faultKey);
+
+    // First entry of that name whose type bit is in `mask`, else the first of
+    // that name; null if none. Caller holds `mutex`.
+    std::shared_ptr<FakeGpi> resolve(const QString &name, unsigned int mask) const;
+    std::shared_ptr<FakeGpi> first(const QString &name) const;
+    // Fills in default event names. Caller holds `mutex`.
+    void resolveEventNames(FakeGpi &gpi) const;
+    // Creates the events the model names and closes those it no longer names.
+    void syncEvents();
+    void closeEvents();
+    // A new BSTR of the text, counted; an empty text gives null when
+    // `emptyIsNull`.
+    BSTR handOut(const QString &text, bool emptyIsNull);
+
+    static unsigned int typeBit(int type);
+
+    mutable QMutex mutex;
+    mutable QWaitCondition changed; // any log entry, gate or hold change
+    int serverId = 0;
+    QList<std::shared_ptr<FakeGpi>> gpis;
+    QHash<QString, HANDLE> events;
+    QList<FakeGpiCall> calls;
+    QList<Fault> faults;
+    QSet<QString> gates;
+    QHash<QString, int> held;
+    HRESULT enumeratorCreation = S_OK;
+    bool nextIgnoresMask = false;
+
+    std::atomic<int> liveEnumerators{0};
+    std::atomic<int> liveGpiObjects{0};
+    std::atomic<long> references{0};
+    std::atomic<long> bstrsHandedOut{0};
+};
+
+// The factory registered for CLSID_GpiEnumerator; one reference for the caller.
+IClassFactory *createFakeGpiFactory(const std::shared_ptr<FakeGpiServer::State> &state);
