@@ -129,4 +129,19 @@ TEST(CodePages, RefusedCalls)
     }
 }
 
+// A buffer that ends inside a surrogate pair is too short: Windows hands out
+// no half character.
+TEST(CodePages, BufferEndingInsideASurrogatePairIsTooShort)
+{
+    WCHAR buffer[2] = {};
+    SetLastError(kSentinel);
+    const int written = MultiByteToWideChar(CP_UTF8, 0, "x\xf0\x9f\x98\x80", 5, buffer, 2);
+#ifdef _WIN32
+    if (written == 2 && GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "known Wine gap: it returns the pair's first half as success";
+#endif
+    EXPECT_EQ(written, 0) << "one character short";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER)) << "one character short";
+}
+
 } // namespace
