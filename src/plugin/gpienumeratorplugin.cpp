@@ -1,5 +1,9 @@
 #include "plugin/gpienumeratorplugin.h"
 
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
 #include "list/gpilist.h"
 #include "outputs/outputbool.h"
 #include "outputs/outputhandle.h"
@@ -12,12 +16,12 @@ void CGPIEnumeratorPlugin::registerTypes(const char *uri)
 {
     // The order is part of the module: type ids follow it.
     qmlRegisterType<CGPIOutputBool>(uri, 1, 0, "GPIOutputBool");
-    // 2: GPIInputBool (CGPIInputBool)
-    // 3: GPIInputHandle (CGPIInputHandle)
+    qmlRegisterType<CGPIInputBool>(uri, 1, 0, "GPIInputBool");
+    qmlRegisterType<CGPIInputHandle>(uri, 1, 0, "GPIInputHandle");
     qmlRegisterType<CGPIOutputHandle>(uri, 1, 0, "GPIOutputHandle");
     qmlRegisterType<CGPIList>(uri, 1, 0, "GPIList");
-    // 6: GPISensor (CGPISensor)
-    // 7: GPIInputWheel (CGPIInputWheel)
+    qmlRegisterType<CGPISensor>(uri, 1, 0, "GPISensor");
+    qmlRegisterType<CGPIInputWheel>(uri, 1, 0, "GPIInputWheel");
     qmlRegisterType<CGPIOutputText>(uri, 1, 0, "GPIOutputText");
     qmlRegisterType<CGPIOutputCommand>(uri, 1, 0, "GPIOutputCommand");
     qmlRegisterType<CGPIAutoDetect>(uri, 1, 0, "GPIAutoDetect");

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "inputs/inputtypebase.h"
+
+// A boolean hardware input, GPIInputBool in QML.
+class CGPIInputBool : public CGPIInputTypeBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGPIInputBool(QObject *parent = nullptr);
+
+    // The LED GPI that belongs to this input, as the GPI names it; empty if none.
+    Q_INVOKABLE QString properLEDGPIName();
+};

@@ -1,0 +1,69 @@
+#include "inputs/inputworker.h"
+
+#include "inputs/eventhandler.h"
+
+namespace {
+
+HANDLE openEvent(BSTR name)
+{
+    return name ? OpenEventW(SYNCHRONIZE, TRUE, name) : nullptr;
+}
+
+bool isOpen(HANDLE handle)
+{
+    return handle && handle != INVALID_HANDLE_VALUE;
+}
+
+void closeEvent(HANDLE &handle)
+{
+    if (isOpen(handle))
+        CloseHandle(handle);
+    handle = nullptr;
+}
+
+} // namespace
+
+InputWorker::InputWorker(Events events) : m_events(events) {}
+
+InputWorker::~InputWorker()
+{
+    retire();
+}
+
+void InputWorker::retire()
+{
+    if (m_waiter)
+        m_waiter->Stop();
+    m_thread.quit();
+    m_thread.wait();
+    closeEvent(m_firstEvent);
+    closeEvent(m_secondEvent);
+}
+
+HRESULT InputWorker::open(BSTR firstName, BSTR secondName)
+{
+    m_firstEvent = openEvent(firstName);
+    bool opened = isOpen(m_firstEvent);
+    if (m_events == Events::Two) {
+        m_secondEvent = openEvent(secondName);
+        opened = opened && isOpen(m_secondEvent);
+    }
+    return opened ? S_OK : E_HANDLE;
+}
+
+void InputWorker::start(QObject *receiver, HRESULT result)
+{
+    auto *waiter = m_events == Events::Two ? new EventHandler(nullptr, m_firstEvent, m_secondEvent)
+                                           : new EventHandler(nullptr, m_firstEvent);
+    m_waiter = waiter;
+    if (FAILED(result)) {
+        // Never moved nor started: nothing else would ever delete it.
+        delete waiter;
+        return;
+    }
+    waiter->moveToThread(&m_thread);
+    QObject::connect(&m_thread, SIGNAL(started()), waiter, SLOT(Start()));
+    QObject::connect(&m_thread, SIGNAL(finished()), waiter, SLOT(deleteLater()));
+    QObject::connect(waiter, SIGNAL(Event()), receiver, SLOT(OnEvent()));
+    m_thread.start(QThread::HighestPriority);
+}

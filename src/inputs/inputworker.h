@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/win32.h"
+
+#include <QPointer>
+#include <QThread>
+
+class EventHandler;
+
+// The worker side of one input object: the GPI events it opened, the thread
+// and the waiter that blocks on them there. Each set-up retires what the
+// previous one left before it opens new events, so that at most one waiter
+// ever waits, always on the events of the GPI now held.
+class InputWorker
+{
+public:
+    enum class Events
+    {
+        One,
+        Two
+    };
+
+    explicit InputWorker(Events events);
+    ~InputWorker();
+    InputWorker(const InputWorker &) = delete;
+    InputWorker &operator=(const InputWorker &) = delete;
+
+    // Stops the waiter, ends the thread (the waiter is deleted in it as it
+    // finishes) and closes the events. Returns at once when nothing runs.
+    void retire();
+    // Opens the named events for waiting; E_HANDLE unless all of them opened.
+    // A null name (an allocation that failed) is not looked up.
+    HRESULT open(BSTR firstName, BSTR secondName = nullptr);
+    // Creates a waiter on the open events; if `result` is success it runs in
+    // the worker thread with its Event() queued to receiver's OnEvent(),
+    // otherwise it is deleted at once.
+    void start(QObject *receiver, HRESULT result);
+
+private:
+    const Events m_events;
+    QPointer<EventHandler> m_waiter;
+    QThread m_thread;
+    HANDLE m_firstEvent = nullptr;
+    HANDLE m_secondEvent = nullptr;
+};
