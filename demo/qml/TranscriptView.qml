@@ -1,0 +1,46 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "."
+
+// The last lines of the transcript that the host prints, newest at the bottom.
+Rectangle {
+    id: view
+
+    property int maxLines: 200
+
+    function append(line) {
+        lines.append({ "line": line })
+        if (lines.count > maxLines)
+            lines.remove(0, lines.count - maxLines)
+        list.positionViewAtEnd()
+    }
+
+    color: Theme.inset
+    radius: 6
+    border.color: Theme.panelBorder
+
+    ListModel { id: lines }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        anchors.margins: Theme.gap
+        clip: true
+        model: lines
+        delegate: Text {
+            width: list.width
+            text: model.line
+            color: model.line.indexOf("hw ") === 0 ? Theme.warn
+                 : model.line.indexOf("step") === 0 ? Theme.accent : Theme.text
+            font.family: Theme.mono
+            font.pixelSize: 11
+            elide: Text.ElideRight
+        }
+        ScrollBar.vertical: ScrollBar {}
+    }
+
+    Connections {
+        target: demo
+        function onPrinted(line) { view.append(line) }
+    }
+}

@@ -1,0 +1,55 @@
+# Runs gpidemo as it runs without a display and checks what it left behind.
+# -DDEMO=<gpidemo> -DSCREENSHOT=<png to write>
+
+file(REMOVE "${SCREENSHOT}")
+# No display: the demo must notice by itself and go offscreen. The built-in
+# GPI set is the one the scenario plays.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env
+        --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM --unset=GPISIM_CONFIG
+        "${DEMO}" --screenshot "${SCREENSHOT}" --timeout 60
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE transcript
+    ERROR_VARIABLE errors)
+message("${transcript}")
+if(errors)
+    message("stderr:\n${errors}")
+endif()
+
+set(problems "")
+if(NOT result EQUAL 0)
+    list(APPEND problems "gpidemo exited with ${result}")
+endif()
+if(NOT EXISTS "${SCREENSHOT}")
+    list(APPEND problems "no screenshot at ${SCREENSHOT}")
+else()
+    file(SIZE "${SCREENSHOT}" size)
+    file(READ "${SCREENSHOT}" magic LIMIT 8 HEX)
+    if(size EQUAL 0 OR NOT magic STREQUAL "89504e470d0a1a0a")
+        list(APPEND problems "the screenshot is not a PNG (${size} bytes)")
+    endif()
+endif()
+if(NOT transcript MATCHES "screenshot: [^\n]*gpidemo\\.png")
+    list(APPEND problems "the transcript does not say where the screenshot is")
+endif()
+foreach(type GPIOutputBool GPIInputBool GPIInputHandle GPIOutputHandle GPIList GPISensor
+             GPIInputWheel GPIOutputText GPIOutputCommand GPIAutoDetect GPIInputCommand)
+    # A change the console saw after the scenario started, not only its connection.
+    string(FIND "${transcript}" "scenario starts" start)
+    if(start LESS 0)
+        list(APPEND problems "the scenario never started")
+        break()
+    endif()
+    string(SUBSTRING "${transcript}" ${start} -1 played)
+    if(NOT played MATCHES "seen  ${type} +[^\n]* (state|value|text|list|type) += ")
+        list(APPEND problems "${type} never reacted")
+    endif()
+endforeach()
+if(NOT transcript MATCHES "scenario done")
+    list(APPEND problems "the scenario did not finish")
+endif()
+
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "demo smoke test failed:\n  ${text}")
+endif()
