@@ -2,6 +2,8 @@
 
 #include "inputs/eventhandler.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 HANDLE openEvent(BSTR name)
@@ -64,6 +66,27 @@ void InputWorker::start(QObject *receiver, HRESULT result)
     waiter->moveToThread(&m_thread);
     QObject::connect(&m_thread, SIGNAL(started()), waiter, SLOT(Start()));
     QObject::connect(&m_thread, SIGNAL(finished()), waiter, SLOT(deleteLater()));
-    QObject::connect(waiter, SIGNAL(Event()), receiver, SLOT(OnEvent()));
+    // Event()s that come while a reaction is still queued fold into it: the
+    // receiver's OnEvent() reads the GPI afresh, so one queued call serves
+    // them all, and a storm of events cannot pile up in the receiver's queue.
+    // The flag drops before OnEvent() reads, so a change after that read
+    // queues the next reaction. The receiver owns this worker, so the queued
+    // call, dropped with the receiver, never outlives it.
+    const QMetaObject *type = receiver->metaObject();
+    const QMetaMethod onEvent = type->method(type->indexOfSlot("OnEvent()"));
+    QObject::connect(
+        waiter, &EventHandler::Event, waiter,
+        [this, receiver, onEvent] {
+            if (m_reactionQueued.exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, receiver, onEvent] {
+                    m_reactionQueued.store(false);
+                    onEvent.invoke(receiver, Qt::DirectConnection);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     m_thread.start(QThread::HighestPriority);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
+
 class EventHandler;
 
 // The worker side of one input object: the GPI events it opened, the thread
@@ -38,6 +40,8 @@ public:
 
 private:
     const Events m_events;
+    // Set while a reaction to the waiter's Event() waits in the receiver's queue.
+    std::atomic<bool> m_reactionQueued{false};
     QPointer<EventHandler> m_waiter;
     QThread m_thread;
     HANDLE m_firstEvent = nullptr;

@@ -32,6 +32,7 @@ private slots:
     void properLEDGPIName_data();
     void properLEDGPIName();
     void renameWhileEventsKeepComing();
+    void stormWhileBusyQueuesOneReaction();
     void destroyDuringSetUp_data();
     void destroyDuringSetUp();
     void destroyAfterFailedSetUp_data();
@@ -294,6 +295,32 @@ void tst_InputBool::renameWhileEventsKeepComing()
     server().toggle(names[0]);
     QTRY_COMPARE(input->state(), server().gpi(names[0]).state);
     QCOMPARE(m_fixture.inputHandles(), 3L);
+}
+
+// While this thread is busy a storm of events queues one reaction, not one per
+// event: the reaction reads the counters afresh and so serves them all, and
+// the queue stays bounded however long the storm lasts.
+void tst_InputBool::stormWhileBusyQueuesOneReaction()
+{
+    const QString name = QStringLiteral("Key");
+    server().addGpi(name, GPIT_InputBool);
+    auto input = createInput<CGPIInputBool>(name);
+    QVERIFY(input);
+    server().clearCalls();
+
+    // This thread handles no event until the storm is over.
+    std::unique_ptr<QThread> storm(QThread::create([&] {
+        for (int i = 0; i < 1001; ++i)
+            server().toggle(name);
+    }));
+    storm->start();
+    QVERIFY(storm->wait(10000));
+
+    QTRY_COMPARE(input->state(), 1);
+    // The one queued during the storm, and after it, for the two events the
+    // waiter may still take, at most two more.
+    const int reactions = server().callCount(QStringLiteral("GetCounts"), name);
+    QVERIFY2(reactions >= 1 && reactions <= 3, qPrintable(QString::number(reactions)));
 }
 
 // Destroyed while the set-up runs on the pool thread, held at different

@@ -3,6 +3,9 @@
 
 #include <QUuid>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using State = FakeGpiServer::State;
@@ -147,6 +150,8 @@ public:
     {
         const QString text = fromBstr(name);
         const auto o = m_state->begin("FindGpi", QString(""), {text}, text);
+        if (const int delay = m_state->lookupDelayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         if (!o.write)
             return o.result;
         if (!type || !valid)

@@ -467,6 +467,11 @@ void FakeGpiServer::clearFaults()
     m_state->faults.clear();
 }
 
+void FakeGpiServer::setLookupDelay(int ms)
+{
+    m_state->lookupDelayMs.store(qMax(ms, 0));
+}
+
 void FakeGpiServer::hold(const QString &method)
 {
     QMutexLocker locker(&m_state->mutex);

@@ -256,6 +256,12 @@ public:
     void clearFault(const QString &method, const QString &gpi = QString());
     void clearFaults();
 
+    // --- slow server --------------------------------------------------------
+    // Every FindGpi takes at least `ms` longer (0: no delay), spent outside the
+    // model's lock so that lookups on several threads overlap, as on a server
+    // that waits for its hardware.
+    void setLookupDelay(int ms);
+
     // --- gates: hold calls running ----------------------------------------
     // While `method` is held, its calls are logged and then block (on a
     // condition variable) until released. FindGpi is the lookup gate that

@@ -67,6 +67,7 @@ struct FakeGpiServer::State
     std::atomic<int> liveGpiObjects{0};
     std::atomic<long> references{0};
     std::atomic<long> bstrsHandedOut{0};
+    std::atomic<int> lookupDelayMs{0};
 };
 
 // The factory registered for CLSID_GpiEnumerator; one reference for the caller.

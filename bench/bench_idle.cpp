@@ -1,0 +1,106 @@
+// What 1,000 inputs of the four kinds cost while nothing happens: processor
+// time, wake-ups of their waiters, and resident memory per input.
+#include "benchoptions.h"
+#include "benchreport.h"
+#include "countdown.h"
+#include "processstats.h"
+
+#include "fakegpiserver.h"
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <memory>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const BenchOptions options = BenchOptions::parse(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
+    BenchReport report(QStringLiteral("idle"), options.smoke());
+    const int perKind = options.count(250, 2);
+    const double seconds = options.seconds(10.0, 0.2);
+    const GpiType kinds[] = {GPIT_InputBool, GPIT_InputHandle, GPIT_InputWheel, GPIT_Sensor};
+
+    FakeGpiServer server;
+    for (const GpiType kind : kinds) {
+        for (int i = 0; i < perKind; ++i)
+            server.addGpi(QStringLiteral("bench.idle.%1.%2").arg(int(kind)).arg(i), kind);
+    }
+
+    const double rssBefore = ProcessStats::rssKiB();
+    std::vector<std::unique_ptr<CGPIBase>> inputs;
+    for (const GpiType kind : kinds) {
+        for (int i = 0; i < perKind; ++i) {
+            switch (kind) {
+            case GPIT_InputBool:
+                inputs.push_back(std::make_unique<CGPIInputBool>());
+                break;
+            case GPIT_InputHandle:
+                inputs.push_back(std::make_unique<CGPIInputHandle>());
+                break;
+            case GPIT_InputWheel:
+                inputs.push_back(std::make_unique<CGPIInputWheel>());
+                break;
+            default:
+                inputs.push_back(std::make_unique<CGPISensor>());
+                break;
+            }
+        }
+    }
+    Countdown created(int(inputs.size()));
+    for (const auto &input : inputs)
+        QObject::connect(input.get(), &CGPIBase::initComplete, [&] { created.tick(); });
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const GpiType kind = kinds[i / size_t(perKind)];
+        inputs[i]->setName(
+            QStringLiteral("bench.idle.%1.%2").arg(int(kind)).arg(i % size_t(perKind)));
+    }
+    if (!created.wait()) {
+        report.fail(QStringLiteral("the inputs' creations did not complete"));
+        return report.finish(options.out());
+    }
+    const double rssAfter = ProcessStats::rssKiB();
+    server.clearCalls();
+
+    // A creation completes once its worker thread is started, not once the
+    // thread has reached its wait: the start-ups still running belong to the
+    // creation, so they are given time to end before the idle span.
+    const ProcessStats::Idle settling = ProcessStats::idle(options.seconds(1.0, 0.05));
+    const ProcessStats::Idle idle = ProcessStats::idle(seconds);
+    const double count = double(inputs.size());
+    const QJsonObject details{
+        {QStringLiteral("inputs"), count},
+        {QStringLiteral("seconds"), idle.seconds},
+        {QStringLiteral("threadWakeups"), double(idle.threadWakeups)},
+        {QStringLiteral("settlingSeconds"), settling.seconds},
+        {QStringLiteral("settlingCpuMs"), settling.cpuMs},
+        {QStringLiteral("settlingThreadWakeups"), double(settling.threadWakeups)},
+        {QStringLiteral("rssBeforeKiB"), rssBefore},
+        {QStringLiteral("rssAfterKiB"), rssAfter}};
+    const QString span = QStringLiteral("%1 inputs idle %2 s").arg(inputs.size()).arg(seconds);
+    report.add({QStringLiteral("idle: waiter wake-ups, %1").arg(span), double(idle.portWakeups),
+                QString(), QString(), NAN, BenchReport::value(BenchReport::Op::Equal, 0.0),
+                details});
+    report.add({QStringLiteral("idle: process CPU time, %1").arg(span),
+                idle.cpuMs,
+                QStringLiteral("ms"),
+                QString(),
+                NAN,
+                BenchReport::value(BenchReport::Op::Below, 1.0),
+                {}});
+    report.add({QStringLiteral("idle: resident memory per input"),
+                (rssAfter - rssBefore) / count,
+                QStringLiteral("KiB"),
+                QString(),
+                NAN,
+                BenchReport::value(BenchReport::Op::AtMost, 64.0),
+                {}});
+    inputs.clear();
+    return report.finish(options.out());
+}

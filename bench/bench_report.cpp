@@ -1,0 +1,135 @@
+// Joins the figures that the benchmarks wrote into one table (Markdown, so that
+// it reads in a terminal and pastes into the README) and one JSON file.
+//
+//   gpibench_report [--json OUT] [--load-before "1.0 0.5 0.2"] RESULT.json...
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+#include <QThread>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString format(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("n/a");
+    if (x == 0.0)
+        return QStringLiteral("0");
+    const double a = std::fabs(x);
+    const int decimals = a >= 1000   ? 0
+                         : a >= 100  ? 1
+                         : a >= 10   ? 2
+                         : a >= 1    ? 3
+                         : a >= 0.01 ? 4
+                                     : 6;
+    return QString::number(x, 'f', decimals);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString jsonOut;
+    QString loadBefore;
+    QStringList inputs;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--json") && i + 1 < args.size())
+            jsonOut = args[++i];
+        else if (args[i] == QLatin1String("--load-before") && i + 1 < args.size())
+            loadBefore = args[++i];
+        else
+            inputs.append(args[i]);
+    }
+
+    QJsonArray all;
+    QStringList problems;
+    int missed = 0;
+    int targets = 0;
+    bool smoke = false;
+    std::printf("| Figure | Value | Reference (same run) | Ratio | Target | Met |\n");
+    std::printf("|---|---:|---:|---:|---|---|\n");
+    for (const QString &path : qAsConst(inputs)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problems.append(path + QStringLiteral(": missing (the benchmark did not finish)"));
+            continue;
+        }
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const QString benchmark = root.value(QStringLiteral("benchmark")).toString();
+        smoke = smoke || root.value(QStringLiteral("smoke")).toBool();
+        for (const QJsonValue &p : root.value(QStringLiteral("problems")).toArray())
+            problems.append(benchmark + QStringLiteral(": ") + p.toString());
+        for (const QJsonValue &v : root.value(QStringLiteral("figures")).toArray()) {
+            QJsonObject f = v.toObject();
+            f[QStringLiteral("benchmark")] = benchmark;
+            all.append(f);
+            const QString unit = f.value(QStringLiteral("unit")).toString();
+            QString value = format(f.value(QStringLiteral("value")).toDouble(NAN));
+            if (!unit.isEmpty())
+                value += QLatin1Char(' ') + unit;
+            QString reference = QStringLiteral("—");
+            QString ratio = QStringLiteral("—");
+            if (f.contains(QStringLiteral("reference"))) {
+                reference = format(f.value(QStringLiteral("referenceValue")).toDouble(NAN)) +
+                            QStringLiteral(" (") + f.value(QStringLiteral("reference")).toString() +
+                            QLatin1Char(')');
+                ratio = format(f.value(QStringLiteral("ratio")).toDouble(NAN));
+            }
+            QString target = QStringLiteral("—");
+            QString met = QStringLiteral("—");
+            if (f.contains(QStringLiteral("met"))) {
+                ++targets;
+                target = f.value(QStringLiteral("target")).toString();
+                const bool ok = f.value(QStringLiteral("met")).toBool();
+                met = ok ? QStringLiteral("yes") : QStringLiteral("**no**");
+                missed += ok ? 0 : 1;
+            }
+            std::printf("| %s | %s | %s | %s | %s | %s |\n",
+                        qPrintable(f.value(QStringLiteral("figure")).toString()), qPrintable(value),
+                        qPrintable(reference), qPrintable(ratio), qPrintable(target),
+                        qPrintable(met));
+        }
+    }
+    const QString loadAfter = loadAverage();
+    std::printf("\n%d of %d targets met; %d cores; load average %s before, %s after%s\n",
+                targets - missed, targets, QThread::idealThreadCount(),
+                qPrintable(loadBefore.isEmpty() ? QStringLiteral("?") : loadBefore),
+                qPrintable(loadAfter), smoke ? " (smoke run: counts too small to judge)" : "");
+    for (const QString &p : qAsConst(problems))
+        std::printf("problem: %s\n", qPrintable(p));
+
+    if (!jsonOut.isEmpty()) {
+        QJsonObject root{{QStringLiteral("cores"), QThread::idealThreadCount()},
+                         {QStringLiteral("loadBefore"), loadBefore},
+                         {QStringLiteral("loadAfter"), loadAfter},
+                         {QStringLiteral("smoke"), smoke},
+                         {QStringLiteral("targets"), targets},
+                         {QStringLiteral("targetsMet"), targets - missed},
+                         {QStringLiteral("figures"), all},
+                         {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}};
+        QSaveFile out(jsonOut);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 ||
+            !out.commit()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(jsonOut));
+            return 1;
+        }
+    }
+    return problems.isEmpty() ? 0 : 1;
+}
