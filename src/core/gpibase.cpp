@@ -54,16 +54,18 @@ void CGPIBase::startCreation(const QString &name)
 {
     m_creationRunning = true;
     m_runningName = name;
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(),
-                                 [this, name]() { return runCreation(name); });
+    m_future =
+        QtConcurrent::run(QThreadPool::globalInstance(), [this, creation = m_creation, name]() {
+            return runCreation(creation, name);
+        });
     m_watcher.setFuture(m_future);
 }
 
-QString CGPIBase::runCreation(const QString &name)
+QString CGPIBase::runCreation(const Creation &creation, const QString &name)
 {
     // An exception must not reach the completion on the object's thread.
     try {
-        return initGpi(name);
+        return creation ? creation(name) : initGpi(name);
     } catch (...) {
         return name;
     }

@@ -12,6 +12,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
@@ -57,6 +58,13 @@ protected:
     // typed destructor; may be called more than once.
     void waitForCreation();
 
+    // Each typed constructor names its own initGpi here, as a call that is not
+    // virtual: a creation on the pool must not read the vtable, which the
+    // object's destructor rewrites before it waits for that creation.
+    // Without it the creation dispatches virtually.
+    using Creation = std::function<QString(const QString &)>;
+    void bindCreation(Creation creation) { m_creation = std::move(creation); }
+
     IGpiEnumerator *enumerator() const { return m_enumerator; }
     GpiType gpiType() const { return m_type; }
 
@@ -68,8 +76,9 @@ private slots:
 
 private:
     void startCreation(const QString &name);
-    QString runCreation(const QString &name);
+    QString runCreation(const Creation &creation, const QString &name);
 
+    Creation m_creation;
     IGpiEnumerator *m_enumerator = nullptr;
     std::optional<QString> m_pendingRequest;
     QMutex m_requestMutex;

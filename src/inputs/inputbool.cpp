@@ -4,6 +4,13 @@
 
 CGPIInputBool::CGPIInputBool(QObject *parent) : CGPIInputTypeBase(parent, GPIT_InputBool) {}
 
+// The base's destructor would come too late: entering it already changes the
+// object's dynamic type under a creation that may still dispatch initGpi().
+CGPIInputBool::~CGPIInputBool()
+{
+    waitForCreation();
+}
+
 QString CGPIInputBool::properLEDGPIName()
 {
     QMutexLocker locker(&m_mutex);

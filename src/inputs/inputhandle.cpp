@@ -4,7 +4,10 @@
 
 #include <QMutexLocker>
 
-CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle) {}
+CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle)
+{
+    bindCreation([this](const QString &name) { return CGPIInputHandle::initGpi(name); });
+}
 
 CGPIInputHandle::~CGPIInputHandle()
 {
@@ -30,7 +33,8 @@ QString CGPIInputHandle::initGpi(const QString &name)
     m_worker.retire();
     if (SUCCEEDED(result))
         result = m_worker.open(m_eventName.get());
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     return name;
 }
 

@@ -12,7 +12,10 @@ constexpr unsigned int kMaxReplay = 10;
 
 } // namespace
 
-CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
+CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type)
+{
+    bindCreation([this](const QString &name) { return CGPIInputTypeBase::initGpi(name); });
+}
 
 CGPIInputTypeBase::~CGPIInputTypeBase()
 {
@@ -44,7 +47,8 @@ QString CGPIInputTypeBase::initGpi(const QString &name)
     m_worker.retire();
     if (SUCCEEDED(result))
         result = m_worker.open(m_firstEventName.get(), m_secondEventName.get());
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     return name;
 }
 

@@ -4,7 +4,10 @@
 
 #include <QMutexLocker>
 
-CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel) {}
+CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel)
+{
+    bindCreation([this](const QString &name) { return CGPIInputWheel::initGpi(name); });
+}
 
 CGPIInputWheel::~CGPIInputWheel()
 {
@@ -36,7 +39,8 @@ QString CGPIInputWheel::initGpi(const QString &name)
     m_worker.retire();
     if (SUCCEEDED(result))
         result = m_worker.open(m_eventName.get());
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     return name;
 }
 

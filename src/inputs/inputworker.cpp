@@ -2,8 +2,6 @@
 
 #include "inputs/eventhandler.h"
 
-#include <QMetaMethod>
-
 namespace {
 
 HANDLE openEvent(BSTR name)
@@ -53,7 +51,7 @@ HRESULT InputWorker::open(BSTR firstName, BSTR secondName)
     return opened ? S_OK : E_HANDLE;
 }
 
-void InputWorker::start(QObject *receiver, HRESULT result)
+void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT result)
 {
     auto *waiter = m_events == Events::Two ? new EventHandler(nullptr, m_firstEvent, m_secondEvent)
                                            : new EventHandler(nullptr, m_firstEvent);
@@ -67,23 +65,21 @@ void InputWorker::start(QObject *receiver, HRESULT result)
     QObject::connect(&m_thread, SIGNAL(started()), waiter, SLOT(Start()));
     QObject::connect(&m_thread, SIGNAL(finished()), waiter, SLOT(deleteLater()));
     // Event()s that come while a reaction is still queued fold into it: the
-    // receiver's OnEvent() reads the GPI afresh, so one queued call serves
+    // reaction reads the GPI afresh, so one queued call serves
     // them all, and a storm of events cannot pile up in the receiver's queue.
     // The flag drops before OnEvent() reads, so a change after that read
     // queues the next reaction. The receiver owns this worker, so the queued
     // call, dropped with the receiver, never outlives it.
-    const QMetaObject *type = receiver->metaObject();
-    const QMetaMethod onEvent = type->method(type->indexOfSlot("OnEvent()"));
     QObject::connect(
         waiter, &EventHandler::Event, waiter,
-        [this, receiver, onEvent] {
+        [this, receiver, react] {
             if (m_reactionQueued.exchange(true))
                 return;
             QMetaObject::invokeMethod(
                 receiver,
-                [this, receiver, onEvent] {
+                [this, react] {
                     m_reactionQueued.store(false);
-                    onEvent.invoke(receiver, Qt::DirectConnection);
+                    react();
                 },
                 Qt::QueuedConnection);
         },

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class EventHandler;
 
@@ -34,9 +35,10 @@ public:
     // A null name (an allocation that failed) is not looked up.
     HRESULT open(BSTR firstName, BSTR secondName = nullptr);
     // Creates a waiter on the open events; if `result` is success it runs in
-    // the worker thread with its Event() queued to receiver's OnEvent(),
-    // otherwise it is deleted at once.
-    void start(QObject *receiver, HRESULT result);
+    // the worker thread and its Event()s queue `react` in receiver's thread,
+    // otherwise it is deleted at once. `react` is a direct call, so the pool
+    // thread never reads the receiver's vtable while it may be destroyed.
+    void start(QObject *receiver, std::function<void()> react, HRESULT result);
 
 private:
     const Events m_events;

@@ -2,7 +2,10 @@
 
 #include <QMutexLocker>
 
-CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor) {}
+CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor)
+{
+    bindCreation([this](const QString &name) { return CGPISensor::initGpi(name); });
+}
 
 CGPISensor::~CGPISensor()
 {
@@ -27,7 +30,8 @@ QString CGPISensor::initGpi(const QString &name)
     m_worker.retire();
     if (SUCCEEDED(result))
         result = m_worker.open(m_eventName.get());
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     return name;
 }
 

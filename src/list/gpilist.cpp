@@ -16,6 +16,7 @@ constexpr int kMaxListedGpis = 100000;
 
 CGPIList::CGPIList(QObject *parent) : CGPIBase(parent, GPIT_AutoDetect)
 {
+    bindCreation([this](const QString &type) { return CGPIList::initGpi(type); });
     connect(&m_watcher, &QFutureWatcher<QString>::finished, this,
             &CGPIList::handleInitListComplete);
 }
@@ -102,7 +103,7 @@ void CGPIList::handleInitListComplete()
 void CGPIList::startFetch(const QString &type)
 {
     m_fetchOutstanding = true;
-    m_currentFetch =
-        QtConcurrent::run(QThreadPool::globalInstance(), this, &CGPIList::initGpi, type);
+    m_currentFetch = QtConcurrent::run(QThreadPool::globalInstance(),
+                                       [this, type]() { return CGPIList::initGpi(type); });
     m_watcher.setFuture(m_currentFetch);
 }

@@ -20,7 +20,10 @@ int toRaw(float raw)
 
 } // namespace
 
-CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle) {}
+CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle)
+{
+    bindCreation([this](const QString &name) { return CGPIOutputHandle::initGpi(name); });
+}
 
 CGPIOutputHandle::~CGPIOutputHandle()
 {

@@ -24,11 +24,25 @@ std::vector<std::string> splitLines(const std::string &bytes)
     return lines;
 }
 
+// QString::fromUtf8 drops a byte-order mark at the start of its input; a
+// line keeps it, so that `text` reads what the display shows.
+QString lineText(const std::string &line)
+{
+    static const std::string kByteOrderMark("\xEF\xBB\xBF");
+    QString text;
+    size_t start = 0;
+    while (line.compare(start, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        text += QChar(0xFEFF);
+        start += kByteOrderMark.size();
+    }
+    return text + QString::fromUtf8(line.data() + start, int(line.size() - start));
+}
+
 QString joinLines(const std::vector<std::string> &lines)
 {
     QString text;
     for (const std::string &line : lines) {
-        text += QString::fromStdString(line);
+        text += lineText(line);
         text += QLatin1Char('\n');
     }
     return text;
@@ -36,7 +50,10 @@ QString joinLines(const std::vector<std::string> &lines)
 
 } // namespace
 
-CGPIOutputText::CGPIOutputText(QObject *parent) : CGPIBase(parent, GPIT_OutputText) {}
+CGPIOutputText::CGPIOutputText(QObject *parent) : CGPIBase(parent, GPIT_OutputText)
+{
+    bindCreation([this](const QString &name) { return CGPIOutputText::initGpi(name); });
+}
 
 CGPIOutputText::~CGPIOutputText()
 {

@@ -4,7 +4,10 @@
 
 #include <QMutexLocker>
 
-CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
+CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type)
+{
+    bindCreation([this](const QString &name) { return CGPIOutputTypeBase::initGpi(name); });
+}
 
 CGPIOutputTypeBase::~CGPIOutputTypeBase()
 {

@@ -147,6 +147,9 @@ private slots:
             << withLine0("ABCDE") << withLine0("AxC") << QStringList{"0|1|x", "0|3|  "} << true;
         QTest::newRow("bytes, not characters")
             << withLine0("A\u00e9B") << withLine0("A\u00fcB") << QStringList{"0|2|\u00bc"} << true;
+        QTest::newRow("byte-order mark at the start")
+            << QString() << withLine0(QChar(0xFEFF) + QString("A"))
+            << QStringList{"0|0|\u00ef\u00bb\u00bfA", "0|4|" + spaces(17)} << true;
         QTest::newRow("line 1 of three") << QString() << spaces(21) + "\nQ\n" + spaces(21) + "\n"
                                          << QStringList{"1|0|Q", "1|1|" + spaces(20)} << true;
     }
