@@ -1,0 +1,476 @@
+// Every server method the plug-in calls, failing with and without writing its
+// out-parameters, against the object type that calls it: the object neither
+// crashes nor leaks, and shows the failure only as QML may see it.
+#include "fakegpiserver.h"
+
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
+#include "list/gpilist.h"
+#include "outputs/outputbool.h"
+#include "outputs/outputhandle.h"
+#include "outputs/outputtext.h"
+
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum class Kind
+{
+    InputBool,
+    InputHandle,
+    InputWheel,
+    Sensor,
+    OutputBool,
+    OutputHandle,
+    OutputText,
+    List
+};
+
+// What QML and the server show of one object, after its set-up and after one
+// change of the hardware (inputs) or one write from QML (outputs).
+struct Outcome
+{
+    int valid;        // isValid after the set-up
+    QString log;      // the creation's log line ("" for none)
+    int handles;      // event handles the object holds: its waiter runs
+    int setUpSignals; // value notifications during the set-up
+    QVariant before;  // the value QML reads after the set-up
+    QVariant after;   // ... and after the change or write
+    int emitted;      // value notifications for the change or write
+    QString extra;    // the LED name (InputBool) or what the server shows (outputs)
+};
+
+const QString kOk = QStringLiteral("Creation succeeded");
+const QString kFailed = QStringLiteral("Creation failed");
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "GPIEnumerator") == 0) {
+        QMutexLocker locker(&g_logMutex);
+        g_log.append(message);
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
+
+QStringList takeLog()
+{
+    QMutexLocker locker(&g_logMutex);
+    QStringList taken;
+    taken.swap(g_log);
+    return taken;
+}
+
+// The text lines as the plug-in holds them, blanks trimmed, with the counts.
+QString textState(const CGPIOutputText &text)
+{
+    QStringList lines = text.text().split(QLatin1Char('\n'));
+    lines.removeLast();
+    for (QString &line : lines)
+        line = line.trimmed();
+    return QStringLiteral("%1x%2:%3")
+        .arg(text.countLines())
+        .arg(text.countChars())
+        .arg(lines.join(QLatin1Char('|')));
+}
+
+QString joined(const QList<int> &values)
+{
+    QStringList texts;
+    for (int value : values)
+        texts << QString::number(value);
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(FakeGpiServer::OutParams)
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void matrix_data();
+    void matrix();
+
+private:
+    // The object under test, how to set it up, change or write it, and read it.
+    struct Subject
+    {
+        std::unique_ptr<CGPIBase> object;
+        QString gpi;                    // its GPI's name ("" for the list)
+        QString reactionCall;           // the server call its event reaction makes
+        std::function<void()> exercise; // one change of the hardware or one write
+        std::function<QVariant()> read;
+        std::function<QString()> extra;
+    };
+    Subject subject(Kind kind);
+
+    std::unique_ptr<FakeGpiServer> m_server;
+    FakeGpiServer::PortSnapshot m_baseline;
+};
+
+void tst_Faults::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=true"));
+    g_previousHandler = qInstallMessageHandler(captureLog);
+}
+
+void tst_Faults::init()
+{
+    m_server = std::make_unique<FakeGpiServer>();
+    FakeGpiServer &server = *m_server;
+
+    FakeGpi in;
+    in.name = QStringLiteral("In");
+    in.type = GPIT_InputBool;
+    in.first = 3;
+    in.second = 2;
+    in.state = 1;
+    in.ledName = QStringLiteral("Led");
+    server.addGpi(in);
+    server.addGpi(QStringLiteral("Fader"), GPIT_InputHandle);
+    server.setRange(QStringLiteral("Fader"), 0, 1000);
+    server.setHandleValue(QStringLiteral("Fader"), 250, false);
+    server.addGpi(QStringLiteral("Jog"), GPIT_InputWheel);
+    server.modify(QStringLiteral("Jog"), [](FakeGpi &g) {
+        g.first = 10;
+        g.second = 4;
+    });
+    server.addGpi(QStringLiteral("Temp"), GPIT_Sensor);
+    server.setSensorRange(QStringLiteral("Temp"), -20.0, 80.0);
+    server.setSensorValue(QStringLiteral("Temp"), 30.0, false);
+    server.addGpi(QStringLiteral("Out"), GPIT_OutputBool);
+    server.modify(QStringLiteral("Out"), [](FakeGpi &g) { g.state = 1; });
+    server.addGpi(QStringLiteral("Level"), GPIT_OutputHandle);
+    server.setRange(QStringLiteral("Level"), 0, 100, 1);
+    server.addGpi(QStringLiteral("Lcd"), GPIT_OutputText);
+    server.setTextSize(QStringLiteral("Lcd"), 2, 20);
+
+    m_baseline = server.portSnapshot();
+    takeLog();
+}
+
+void tst_Faults::cleanup()
+{
+    // Gone even when a check fails, so that the next row gets its own.
+    std::unique_ptr<FakeGpiServer> server = std::move(m_server);
+    QCOMPARE(server->liveObjects(), 0);
+    QCOMPARE(server->outstandingReferences(), 0L);
+    QCOMPARE(server->portSnapshot(), m_baseline);
+}
+
+tst_Faults::Subject tst_Faults::subject(Kind kind)
+{
+    FakeGpiServer &server = *m_server;
+    Subject s;
+    switch (kind) {
+    case Kind::InputBool: {
+        auto *input = new CGPIInputBool;
+        s.object.reset(input);
+        s.gpi = QStringLiteral("In");
+        s.reactionCall = QStringLiteral("GetCounts");
+        s.exercise = [&server] { server.toggle(QStringLiteral("In")); };
+        s.read = [input] { return QVariant(input->state()); };
+        s.extra = [input] { return input->properLEDGPIName(); };
+        break;
+    }
+    case Kind::InputHandle: {
+        auto *input = new CGPIInputHandle;
+        s.object.reset(input);
+        s.gpi = QStringLiteral("Fader");
+        s.exercise = [&server] { server.setHandleValue(QStringLiteral("Fader"), 500); };
+        s.read = [input] { return QVariant(double(input->value())); };
+        break;
+    }
+    case Kind::InputWheel: {
+        auto *input = new CGPIInputWheel;
+        s.object.reset(input);
+        s.gpi = QStringLiteral("Jog");
+        s.reactionCall = QStringLiteral("GetCounts");
+        s.exercise = [&server] { server.turnWheel(QStringLiteral("Jog"), 5); };
+        s.read = [input] { return QVariant(input->state()); };
+        break;
+    }
+    case Kind::Sensor: {
+        auto *input = new CGPISensor;
+        s.object.reset(input);
+        s.gpi = QStringLiteral("Temp");
+        s.exercise = [&server] { server.setSensorValue(QStringLiteral("Temp"), 55.0); };
+        s.read = [input] { return QVariant(input->value()); };
+        break;
+    }
+    case Kind::OutputBool: {
+        auto *output = new CGPIOutputBool;
+        s.object.reset(output);
+        s.gpi = QStringLiteral("Out");
+        s.exercise = [output] {
+            output->setState(5);
+            output->pulseState(100);
+        };
+        s.read = [output] { return QVariant(output->state()); };
+        s.extra = [&server] {
+            return QStringLiteral("%1 %2")
+                .arg(server.outputState(QStringLiteral("Out")))
+                .arg(joined(server.pulses(QStringLiteral("Out"))));
+        };
+        break;
+    }
+    case Kind::OutputHandle: {
+        auto *output = new CGPIOutputHandle;
+        s.object.reset(output);
+        s.gpi = QStringLiteral("Level");
+        s.exercise = [output] { output->setValue(0.5f); };
+        s.read = [output] { return QVariant(double(output->value())); };
+        s.extra = [&server] {
+            return QString::number(server.handleValue(QStringLiteral("Level")));
+        };
+        break;
+    }
+    case Kind::OutputText: {
+        auto *output = new CGPIOutputText;
+        s.object.reset(output);
+        s.gpi = QStringLiteral("Lcd");
+        s.exercise = [output] { output->qSetOutputText(0, 0, QStringLiteral("Hello")); };
+        s.read = [output] { return QVariant(textState(*output)); };
+        s.extra = [&server] {
+            QStringList lines = server.display(QStringLiteral("Lcd"));
+            for (QString &line : lines)
+                line = line.trimmed();
+            return lines.join(QLatin1Char('|'));
+        };
+        break;
+    }
+    case Kind::List: {
+        auto *list = new CGPIList;
+        s.object.reset(list);
+        s.exercise = [] {};
+        s.read = [list] { return QVariant(list->list().join(QLatin1Char(','))); };
+        break;
+    }
+    }
+    if (!s.extra)
+        s.extra = [] { return QString(); };
+    return s;
+}
+
+void tst_Faults::matrix_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<FakeGpiServer::OutParams>("out");
+    QTest::addColumn<Outcome>("expected");
+
+    const auto W = FakeGpiServer::OutParams::Written;
+    const auto U = FakeGpiServer::OutParams::Untouched;
+    const auto row = [](const char *kindName, Kind kind, const char *method,
+                        FakeGpiServer::OutParams out, const Outcome &expected) {
+        const QByteArray tag =
+            QByteArray(kindName) + ": " +
+            (*method ? QByteArray(method) +
+                           (out == FakeGpiServer::OutParams::Written ? ", written" : ", untouched")
+                     : QByteArray("no fault"));
+        QTest::newRow(tag.constData()) << kind << QString::fromLatin1(method) << out << expected;
+    };
+
+    // Columns: valid, log, handles, set-up signals, before, after, emitted, extra.
+    // GPIInputBool "In": counters 3/2, state 1, LED "Led"; the change is one toggle.
+    const Kind in = Kind::InputBool;
+    row("InputBool", in, "", U, {1, kOk, 3, 0, 1, 0, 1, "Led"});
+    // No GPI object: the inert fallback, which names no events.
+    row("InputBool", in, "FindGpi", W, {1, kFailed, 0, 0, 0, 0, 0, ""});
+    row("InputBool", in, "FindGpi", U, {0, kFailed, 0, 0, 0, 0, 0, ""});
+    row("InputBool", in, "QueryInterface", W, {1, kOk, 0, 0, 0, 0, 0, ""});
+    row("InputBool", in, "QueryInterface", U, {1, kOk, 0, 0, 0, 0, 0, ""});
+    row("InputBool", in, "GetCounts", W, {1, kOk, 3, 0, 1, 0, 1, "Led"});
+    // Nothing read: the waiter runs, but no transition is ever seen.
+    row("InputBool", in, "GetCounts", U, {1, kOk, 3, 0, 0, 0, 0, "Led"});
+    // No events, no waiter; the state read stands.
+    row("InputBool", in, "GetEventNames", W, {1, kOk, 0, 0, 1, 1, 0, "Led"});
+    row("InputBool", in, "GetEventNames", U, {1, kOk, 0, 0, 1, 1, 0, "Led"});
+    row("InputBool", in, "GetProperLEDGPIName", W, {1, kOk, 3, 0, 1, 0, 1, "Led"});
+    row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 0, 1, 0, 1, ""});
+
+    // GPIInputHandle "Fader": range 0..1000, raw 250, moved to 500.
+    const Kind fader = Kind::InputHandle;
+    row("InputHandle", fader, "", U, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "GetValue", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+    // No waiter, but every read still asks the GPI.
+    row("InputHandle", fader, "GetEventName", W, {1, kOk, 0, 0, 0.25, 0.5, 0, ""});
+    row("InputHandle", fader, "GetEventName", U, {1, kOk, 0, 0, 0.25, 0.5, 0, ""});
+    row("InputHandle", fader, "GetRange", W, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+
+    // GPIInputWheel "Jog": counters 10/4, turned by 5.
+    const Kind jog = Kind::InputWheel;
+    row("InputWheel", jog, "", U, {1, kOk, 2, 0, 0, 11, 1, ""});
+    row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 11, 1, ""});
+    row("InputWheel", jog, "GetCounts", U, {1, kOk, 2, 0, 0, 0, 0, ""});
+    row("InputWheel", jog, "GetEventName", W, {1, kOk, 0, 0, 0, 0, 0, ""});
+    row("InputWheel", jog, "GetEventName", U, {1, kOk, 0, 0, 0, 0, 0, ""});
+
+    // GPISensor "Temp": range -20..80, reading 30, then 55.
+    const Kind temp = Kind::Sensor;
+    row("Sensor", temp, "", U, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "GetValue", W, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "GetValue", U, {1, kOk, 2, 0, 0.2, 0.2, 1, ""});
+    row("Sensor", temp, "GetEventName", W, {1, kOk, 0, 0, 0.5, 0.75, 0, ""});
+    row("Sensor", temp, "GetEventName", U, {1, kOk, 0, 0, 0.5, 0.75, 0, ""});
+    row("Sensor", temp, "GetRange", W, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
+    // An empty range reads 0, not NaN.
+    row("Sensor", temp, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+
+    // GPIOutputBool "Out": server state 1, driven to 0 by the lookup; QML
+    // writes 5 and pulses for 100. Extra: the server's state and pulses.
+    const Kind out = Kind::OutputBool;
+    row("OutputBool", out, "", U, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    // No lookup: the fallback output keeps the state; the GPI is left alone.
+    row("OutputBool", out, "SetTypeMask", W, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
+    row("OutputBool", out, "SetTypeMask", U, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
+    // An object handed out with the failure is used, and released.
+    row("OutputBool", out, "CreateGpi", W, {1, kFailed, 0, 1, 0, 5, 1, "5 [100]"});
+    row("OutputBool", out, "CreateGpi", U, {1, kFailed, 0, 0, 0, 5, 1, "1 []"});
+    row("OutputBool", out, "GetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    // Reads give the preset 0, so the lookup sees nothing to drive.
+    row("OutputBool", out, "GetState", U, {1, kOk, 0, 0, 0, 0, 1, "5 [100]"});
+    row("OutputBool", out, "SetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    // The signal follows the call, whatever it returned.
+    row("OutputBool", out, "SetState", U, {1, kOk, 0, 1, 1, 1, 1, "1 [100]"});
+    row("OutputBool", out, "Pulse", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    row("OutputBool", out, "Pulse", U, {1, kOk, 0, 1, 0, 5, 1, "5 []"});
+
+    // GPIOutputHandle "Level": range 0..100, start value 1 (raw 100); QML
+    // writes 0.5. Extra: the server's raw value.
+    const Kind level = Kind::OutputHandle;
+    row("OutputHandle", level, "", U, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
+    // No interface and no range: writes only move the last raw value.
+    row("OutputHandle", level, "QueryInterface", W, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
+    row("OutputHandle", level, "QueryInterface", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
+    row("OutputHandle", level, "GetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
+    row("OutputHandle", level, "GetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "50"});
+    // The start value is skipped; the range written still scales.
+    row("OutputHandle", level, "GetRange", W, {1, kOk, 0, 0, 0.0, 0.5, 1, "50"});
+    row("OutputHandle", level, "GetRange", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
+    row("OutputHandle", level, "SetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
+    row("OutputHandle", level, "SetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "0"});
+
+    // GPIOutputText "Lcd": 2 lines of 20; QML writes "Hello" at 0/0.
+    // Extra: the server's display, trimmed.
+    const Kind lcd = Kind::OutputText;
+    row("OutputText", lcd, "", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
+    // Nothing blanked, no signal; the partial write finds no line to change.
+    row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "2x20:", "2x20:", 0, ""});
+    row("OutputText", lcd, "GetSize", U, {1, kOk, 0, 0, "0x0:", "0x0:", 0, ""});
+    row("OutputText", lcd, "WriteText", W, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
+    // The lines are the plug-in's: stored and signalled as if written.
+    row("OutputText", lcd, "WriteText", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, ""});
+
+    // GPIList of "GPIT_InputBool": no lookup, so no log line and isValid 0.
+    const Kind list = Kind::List;
+    row("List", list, "", U, {0, "", 0, 2, "In", "In", 0, ""});
+    row("List", list, "SetTypeMask", W, {0, "", 0, 2, "", "", 0, ""});
+    row("List", list, "SetTypeMask", U, {0, "", 0, 2, "", "", 0, ""});
+    // The result is not examined: only a null name ends the listing.
+    row("List", list, "NextGpi", W, {0, "", 0, 2, "In", "In", 0, ""});
+    row("List", list, "NextGpi", U, {0, "", 0, 2, "", "", 0, ""});
+}
+
+void tst_Faults::matrix()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, method);
+    QFETCH(FakeGpiServer::OutParams, out);
+    QFETCH(Outcome, expected);
+
+    FakeGpiServer &server = *m_server;
+    Subject s = subject(kind);
+    if (!method.isEmpty()) {
+        // The enumerator's own calls carry no GPI name to match.
+        const bool onEnumerator =
+            method == QLatin1String("SetTypeMask") || method == QLatin1String("NextGpi");
+        const HRESULT result = method == QLatin1String("QueryInterface") ? E_NOINTERFACE : E_FAIL;
+        server.setFault(method, result, out, -1, onEnumerator ? QString() : s.gpi);
+    }
+
+    // Every value notification of the type, wherever it is emitted.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject *meta = s.object->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QByteArray name = property.name();
+        if (!property.hasNotifySignal() || name == "name" || name == "isValid")
+            continue;
+        spies.push_back(std::make_unique<QSignalSpy>(s.object.get(), property.notifySignal()));
+    }
+    const auto notifications = [&spies] {
+        int count = 0;
+        for (const auto &spy : spies)
+            count += spy->count();
+        return count;
+    };
+    const auto clearNotifications = [&spies] {
+        for (const auto &spy : spies)
+            spy->clear();
+    };
+
+    if (kind == Kind::List) {
+        auto *list = static_cast<CGPIList *>(s.object.get());
+        QSignalSpy done(list, &CGPIList::typeChange);
+        list->setType(QStringLiteral("GPIT_InputBool"));
+        QVERIFY(done.wait());
+    } else {
+        QSignalSpy done(s.object.get(), &CGPIBase::initComplete);
+        s.object->setName(s.gpi);
+        QVERIFY(done.wait());
+    }
+
+    QCOMPARE(s.object->isValid(), expected.valid);
+    const QStringList log =
+        expected.log.isEmpty() ? QStringList()
+                               : QStringList{QStringLiteral("%1  \"%2\"").arg(expected.log, s.gpi)};
+    QCOMPARE(takeLog(), log);
+    QCOMPARE(server.portSnapshot().openHandles - m_baseline.openHandles, long(expected.handles));
+    QCOMPARE(notifications(), expected.setUpSignals);
+    QCOMPARE(s.read(), expected.before);
+
+    clearNotifications();
+    const int reactions = server.callCount(s.reactionCall, s.gpi);
+    s.exercise();
+    if (expected.handles > 0) {
+        // A waiter runs: wait for its reaction. Without one nothing can come.
+        if (s.reactionCall.isEmpty())
+            QTRY_VERIFY(notifications() > 0);
+        else
+            QTRY_VERIFY(server.callCount(s.reactionCall, s.gpi) > reactions);
+    }
+    QCOMPARE(s.read(), expected.after);
+    QCOMPARE(notifications(), expected.emitted);
+    QCOMPARE(s.extra(), expected.extra);
+
+    s.object.reset();
+    QCOMPARE(takeLog(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_Faults)
+#include "tst_faults.moc"
