@@ -164,7 +164,7 @@ QString nameProblem(const QJsonValue &name)
 }
 
 // One entry of "gpis"; the references between entries are checked afterwards.
-QString readEntry(const QJsonValue &value, int index, GpiSpec &spec)
+QString readEntry(const QJsonValue &value, int index, GpiDefinition &definition)
 {
     const QString position = QStringLiteral("gpis[%1]").arg(index);
     if (!value.isObject())
@@ -173,19 +173,19 @@ QString readEntry(const QJsonValue &value, int index, GpiSpec &spec)
     const QString problem = nameProblem(object.value(QLatin1String("name")));
     if (!problem.isEmpty())
         return position + QStringLiteral(": ") + problem;
-    spec.name = object.value(QLatin1String("name")).toString();
-    const QString where = position + QLatin1Char(' ') + quoted(spec.name);
+    definition.name = object.value(QLatin1String("name")).toString();
+    const QString where = position + QLatin1Char(' ') + quoted(definition.name);
 
     const QJsonValue type = object.value(QLatin1String("type"));
     if (type.isUndefined())
         return where + QStringLiteral(": missing \"type\"");
     if (!type.isString())
         return where + QStringLiteral(": \"type\" must be a string");
-    spec.type = GpiSimConfig::typeFromName(type.toString());
-    if (spec.type < 0)
+    definition.type = GpiSimConfig::typeFromName(type.toString());
+    if (definition.type < 0)
         return where + QStringLiteral(": unknown type ") + quoted(type.toString());
 
-    const QStringList fields = fieldsOf(spec.type);
+    const QStringList fields = fieldsOf(definition.type);
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() != QLatin1String("name") && it.key() != QLatin1String("type") &&
             !fields.contains(it.key()))
@@ -194,47 +194,47 @@ QString readEntry(const QJsonValue &value, int index, GpiSpec &spec)
     }
 
     EntryReader read(object, where);
-    read.integer("state", spec.state, spec.type == GPIT_InputBool ? 0 : INT_MIN,
-                 spec.type == GPIT_InputBool ? 1 : INT_MAX);
-    read.string("led", spec.led);
-    read.stringList("members", spec.members);
-    read.integer("lines", spec.lines, 1, kMaxLines);
-    read.integer("chars", spec.chars, 1, kMaxChars);
-    if (spec.type == GPIT_Sensor) {
-        read.real("min", spec.minimumReading);
-        read.real("max", spec.maximumReading);
-        spec.reading = spec.minimumReading;
-        read.real("value", spec.reading);
+    read.integer("state", definition.state, definition.type == GPIT_InputBool ? 0 : INT_MIN,
+                 definition.type == GPIT_InputBool ? 1 : INT_MAX);
+    read.string("led", definition.led);
+    read.stringList("members", definition.members);
+    read.integer("lines", definition.lines, 1, kMaxLines);
+    read.integer("chars", definition.chars, 1, kMaxChars);
+    if (definition.type == GPIT_Sensor) {
+        read.real("min", definition.minimumReading);
+        read.real("max", definition.maximumReading);
+        definition.reading = definition.minimumReading;
+        read.real("value", definition.reading);
     } else {
-        read.integer("min", spec.minimum);
-        read.integer("max", spec.maximum);
-        spec.value = spec.minimum;
-        read.integer("value", spec.value);
-        read.integer("start", spec.start);
+        read.integer("min", definition.minimum);
+        read.integer("max", definition.maximum);
+        definition.value = definition.minimum;
+        read.integer("value", definition.value);
+        read.integer("start", definition.start);
     }
     return read.error();
 }
 
 // A button's LED and a group's members must be GPIs of the same file.
-QString checkReferences(const QVector<GpiSpec> &gpis, const QHash<QString, int> &index)
+QString checkReferences(const QVector<GpiDefinition> &gpis, const QHash<QString, int> &index)
 {
     auto typeOf = [&](const QString &name) {
         const int i = index.value(name, -1);
         return i < 0 ? -1 : gpis[i].type;
     };
     for (int i = 0; i < gpis.size(); ++i) {
-        const GpiSpec &spec = gpis[i];
-        const QString where = QStringLiteral("gpis[%1] %2: ").arg(i).arg(quoted(spec.name));
-        if (!spec.led.isEmpty() && typeOf(spec.led) != GPIT_OutputBool)
+        const GpiDefinition &definition = gpis[i];
+        const QString where = QStringLiteral("gpis[%1] %2: ").arg(i).arg(quoted(definition.name));
+        if (!definition.led.isEmpty() && typeOf(definition.led) != GPIT_OutputBool)
             return where + QStringLiteral("\"led\" %1 is not a GPIT_OutputBool of this file")
-                               .arg(quoted(spec.led));
-        for (int m = 0; m < spec.members.size(); ++m) {
-            const QString &member = spec.members[m];
+                               .arg(quoted(definition.led));
+        for (int m = 0; m < definition.members.size(); ++m) {
+            const QString &member = definition.members[m];
             if (!isStateType(typeOf(member)))
                 return where + QStringLiteral("member %1 is not a button, LED, command or "
                                               "auto-detect GPI of this file")
                                    .arg(quoted(member));
-            if (spec.members.indexOf(member) != m)
+            if (definition.members.indexOf(member) != m)
                 return where + QStringLiteral("member %1 is listed twice").arg(quoted(member));
         }
     }
@@ -276,17 +276,17 @@ GpiSimConfig::Result GpiSimConfig::parse(const QByteArray &text)
 
     QHash<QString, int> index;
     for (int i = 0; i < entries.size(); ++i) {
-        GpiSpec spec;
-        const QString error = readEntry(entries[i], i, spec);
+        GpiDefinition definition;
+        const QString error = readEntry(entries[i], i, definition);
         if (!error.isEmpty())
             return failed(error);
-        if (index.contains(spec.name))
+        if (index.contains(definition.name))
             return failed(QStringLiteral("gpis[%1]: duplicate name %2, first at gpis[%3]")
                               .arg(i)
-                              .arg(quoted(spec.name))
-                              .arg(index.value(spec.name)));
-        index.insert(spec.name, i);
-        result.gpis.append(spec);
+                              .arg(quoted(definition.name))
+                              .arg(index.value(definition.name)));
+        index.insert(definition.name, i);
+        result.gpis.append(definition);
     }
     const QString error = checkReferences(result.gpis, index);
     if (!error.isEmpty())

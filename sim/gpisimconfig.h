@@ -9,7 +9,7 @@
 #include <QVector>
 
 // One GPI as a configuration describes it. Only the fields of its type matter.
-struct GpiSpec
+struct GpiDefinition
 {
     QString name;
     int type = 0; // a GpiType value
@@ -37,7 +37,7 @@ class GPISIM_EXPORT GpiSimConfig
 public:
     struct Result
     {
-        QVector<GpiSpec> gpis;
+        QVector<GpiDefinition> gpis;
         // The first problem found; empty when the text is a valid configuration.
         QString error;
         bool ok() const { return error.isEmpty(); }

@@ -66,7 +66,7 @@ bool changeGpi(SimServer &server, const QString &name, Accept accept, Change cha
     {
         const auto lock = server.lock();
         const std::shared_ptr<SimGpi> gpi = server.find(name);
-        if (!gpi || !accept(gpi->spec.type))
+        if (!gpi || !accept(gpi->definition.type))
             return false;
         change(*gpi, changed);
     }
@@ -138,16 +138,16 @@ QStringList GpiSimulator::gpiNames(unsigned int typeMask) const
     const auto lock = m_server->lock();
     for (int i = 0; i < m_server->count(); ++i) {
         const std::shared_ptr<SimGpi> gpi = m_server->at(i);
-        if (typeMask & (1u << gpi->spec.type))
-            names << gpi->spec.name;
+        if (typeMask & (1u << gpi->definition.type))
+            names << gpi->definition.name;
     }
     return names;
 }
 
-GpiSpec GpiSimulator::spec(const QString &name) const
+GpiDefinition GpiSimulator::definition(const QString &name) const
 {
-    return readGpi(*m_server, name, GpiSpec(),
-                   [](const SimGpi &gpi, const GpiSpec &) { return gpi.spec; });
+    return readGpi(*m_server, name, GpiDefinition(),
+                   [](const SimGpi &gpi, const GpiDefinition &) { return gpi.definition; });
 }
 
 bool GpiSimulator::press(const QString &name)
@@ -195,14 +195,15 @@ bool GpiSimulator::setSensor(const QString &name, double reading)
 int GpiSimulator::state(const QString &name) const
 {
     return readGpi(*m_server, name, 0, [](const SimGpi &gpi, int fallback) {
-        return isStateType(gpi.spec.type) ? gpi.state : fallback;
+        return isStateType(gpi.definition.type) ? gpi.state : fallback;
     });
 }
 
 int GpiSimulator::handleValue(const QString &name) const
 {
     return readGpi(*m_server, name, 0, [](const SimGpi &gpi, int fallback) {
-        const bool handle = gpi.spec.type == GPIT_InputHandle || gpi.spec.type == GPIT_OutputHandle;
+        const bool handle =
+            gpi.definition.type == GPIT_InputHandle || gpi.definition.type == GPIT_OutputHandle;
         return handle ? gpi.raw : fallback;
     });
 }
@@ -210,14 +211,14 @@ int GpiSimulator::handleValue(const QString &name) const
 double GpiSimulator::sensorValue(const QString &name) const
 {
     return readGpi(*m_server, name, 0.0, [](const SimGpi &gpi, double fallback) {
-        return gpi.spec.type == GPIT_Sensor ? gpi.reading : fallback;
+        return gpi.definition.type == GPIT_Sensor ? gpi.reading : fallback;
     });
 }
 
 int GpiSimulator::wheelPosition(const QString &name) const
 {
     return readGpi(*m_server, name, 0, [](const SimGpi &gpi, int fallback) {
-        return gpi.spec.type == GPIT_InputWheel ? int(gpi.first - gpi.second) : fallback;
+        return gpi.definition.type == GPIT_InputWheel ? int(gpi.first - gpi.second) : fallback;
     });
 }
 
@@ -236,7 +237,7 @@ QList<int> GpiSimulator::pulseHistory(const QString &name) const
 bool GpiSimulator::isPulsing(const QString &name) const
 {
     return readGpi(*m_server, name, false, [](const SimGpi &gpi, bool fallback) {
-        return isOutputState(gpi.spec.type) ? gpi.pulseEnd.has_value() : fallback;
+        return isOutputState(gpi.definition.type) ? gpi.pulseEnd.has_value() : fallback;
     });
 }
 

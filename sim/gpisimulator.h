@@ -38,7 +38,7 @@ public:
     // In configuration order; typeMask has one bit per GpiType (1 << type).
     QStringList gpiNames(unsigned int typeMask = 0x1FFF) const;
     // As configured; the name is empty for an unknown GPI.
-    GpiSpec spec(const QString &name) const;
+    GpiDefinition definition(const QString &name) const;
 
     // Playing the hardware. False for an unknown name or a GPI of another kind.
     // Buttons (GPIT_InputBool):

@@ -16,7 +16,7 @@ namespace {
 HRESULT createObject(SimServer *server, const std::shared_ptr<SimGpi> &gpi, IUnknown **out)
 {
     void **slot = reinterpret_cast<void **>(out);
-    switch (gpi->spec.type) {
+    switch (gpi->definition.type) {
     case GPIT_InputBool:
     case GPIT_SynchroByOr:
     case GPIT_SynchroByAnd:
@@ -53,7 +53,7 @@ HRESULT SimEnumerator::FindGpi(BSTR name, int *type, int *valid)
     const std::shared_ptr<SimGpi> gpi = m_server->find(key);
     *valid = gpi ? 1 : 0;
     if (gpi)
-        *type = gpi->spec.type;
+        *type = gpi->definition.type;
     return S_OK;
 }
 
@@ -90,12 +90,12 @@ HRESULT SimEnumerator::NextGpi(int *cursor, BSTR *name, int *type)
     const auto lock = m_server->lock();
     for (int i = *cursor; i < m_server->count(); ++i) {
         const std::shared_ptr<SimGpi> gpi = m_server->at(i);
-        if (!(mask & (1u << gpi->spec.type)))
+        if (!(mask & (1u << gpi->definition.type)))
             continue;
-        const HRESULT hr = simOutBstr(gpi->spec.name, name);
+        const HRESULT hr = simOutBstr(gpi->definition.name, name);
         if (FAILED(hr))
             return hr;
-        *type = gpi->spec.type;
+        *type = gpi->definition.type;
         *cursor = i + 1;
         return S_OK;
     }

@@ -32,11 +32,11 @@ bool isSynchro(int type)
 
 } // namespace
 
-SimGpi::SimGpi(const GpiSpec &gpiSpec) : spec(gpiSpec)
+SimGpi::SimGpi(const GpiDefinition &gpiDefinition) : definition(gpiDefinition)
 {
-    switch (spec.type) {
+    switch (definition.type) {
     case GPIT_InputBool:
-        state = spec.state;
+        state = definition.state;
         createEvents(2);
         break;
     case GPIT_SynchroByOr:
@@ -45,24 +45,24 @@ SimGpi::SimGpi(const GpiSpec &gpiSpec) : spec(gpiSpec)
         createEvents(2);
         break;
     case GPIT_InputHandle:
-        raw = spec.value;
+        raw = definition.value;
         createEvents(1);
         break;
     case GPIT_InputWheel:
         createEvents(1);
         break;
     case GPIT_Sensor:
-        reading = spec.reading;
+        reading = definition.reading;
         createEvents(1);
         break;
     case GPIT_OutputHandle:
-        raw = spec.value;
+        raw = definition.value;
         break;
     case GPIT_OutputText:
-        grid.fill(QString(spec.chars, QLatin1Char(' ')), spec.lines);
+        grid.fill(QString(definition.chars, QLatin1Char(' ')), definition.lines);
         break;
     default:
-        state = spec.state;
+        state = definition.state;
         break;
     }
 }
@@ -76,7 +76,7 @@ SimGpi::~SimGpi()
 
 void SimGpi::createEvents(int count)
 {
-    const QString base = QStringLiteral("GPISim.") + sanitised(spec.name) + QLatin1Char('.');
+    const QString base = QStringLiteral("GPISim.") + sanitised(definition.name) + QLatin1Char('.');
     for (int i = 0; i < count; ++i) {
         // A name someone else created first is not ours to signal: take the next.
         for (int attempt = 0; attempt < 16 && !events[i]; ++attempt) {
@@ -103,8 +103,8 @@ void SimGpi::signal(int index)
 
 void SimGpi::markChanged(QStringList &changed) const
 {
-    if (!retired && !changed.contains(spec.name))
-        changed << spec.name;
+    if (!retired && !changed.contains(definition.name))
+        changed << definition.name;
 }
 
 void SimGpi::updateGroups(QStringList &changed)
@@ -139,16 +139,16 @@ void SimGpi::setOutputState(int newState, QStringList &changed)
 
 void SimGpi::recompute(QStringList &changed, bool initial)
 {
-    if (!isSynchro(spec.type))
+    if (!isSynchro(definition.type))
         return;
     int on = 0;
     for (const std::shared_ptr<SimGpi> &member : members)
         on += member->state != 0 ? 1 : 0;
     const int count = int(members.size());
     bool combined = false;
-    if (spec.type == GPIT_SynchroByOr)
+    if (definition.type == GPIT_SynchroByOr)
         combined = on > 0;
-    else if (spec.type == GPIT_SynchroByAnd)
+    else if (definition.type == GPIT_SynchroByAnd)
         combined = count > 0 && on == count;
     else
         combined = on == 1;
@@ -176,7 +176,7 @@ void SimGpi::setRaw(int newRaw, QStringList &changed)
     if (raw == newRaw)
         return;
     raw = newRaw;
-    if (spec.type == GPIT_InputHandle)
+    if (definition.type == GPIT_InputHandle)
         signal(0);
     markChanged(changed);
 }

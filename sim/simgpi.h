@@ -19,12 +19,12 @@
 class SimGpi
 {
 public:
-    explicit SimGpi(const GpiSpec &spec);
+    explicit SimGpi(const GpiDefinition &definition);
     ~SimGpi();
     SimGpi(const SimGpi &) = delete;
     SimGpi &operator=(const SimGpi &) = delete;
 
-    const GpiSpec spec;
+    const GpiDefinition definition;
 
     // Buttons and synchronisation groups: the first counter counts rises and
     // sets the first event, the second counts falls and sets the second.

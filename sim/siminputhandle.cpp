@@ -31,8 +31,8 @@ HRESULT SimInputHandle::GetRange(int *minimum, int *maximum, int *ignored)
 {
     if (!minimum || !maximum)
         return E_POINTER;
-    *minimum = m_gpi->spec.minimum;
-    *maximum = m_gpi->spec.maximum;
+    *minimum = m_gpi->definition.minimum;
+    *maximum = m_gpi->definition.maximum;
     if (ignored)
         *ignored = 0;
     return S_OK;

@@ -31,8 +31,8 @@ HRESULT SimOutputHandle::GetRange(int *minimum, int *maximum, int *start)
 {
     if (!minimum || !maximum || !start)
         return E_POINTER;
-    *minimum = m_gpi->spec.minimum;
-    *maximum = m_gpi->spec.maximum;
-    *start = m_gpi->spec.start;
+    *minimum = m_gpi->definition.minimum;
+    *maximum = m_gpi->definition.maximum;
+    *start = m_gpi->definition.start;
     return S_OK;
 }

@@ -12,8 +12,8 @@ HRESULT SimOutputText::GetSize(int *lines, int *chars)
 {
     if (!lines || !chars)
         return E_POINTER;
-    *lines = m_gpi->spec.lines;
-    *chars = m_gpi->spec.chars;
+    *lines = m_gpi->definition.lines;
+    *chars = m_gpi->definition.chars;
     return S_OK;
 }
 

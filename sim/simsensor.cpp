@@ -31,7 +31,7 @@ HRESULT SimSensor::GetRange(double *minimum, double *maximum)
 {
     if (!minimum || !maximum)
         return E_POINTER;
-    *minimum = m_gpi->spec.minimumReading;
-    *maximum = m_gpi->spec.maximumReading;
+    *minimum = m_gpi->definition.minimumReading;
+    *maximum = m_gpi->definition.maximumReading;
     return S_OK;
 }

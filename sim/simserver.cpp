@@ -27,20 +27,20 @@ void SimServer::stop()
         m_pulseThread.join();
 }
 
-void SimServer::replace(const QVector<GpiSpec> &specs)
+void SimServer::replace(const QVector<GpiDefinition> &definitions)
 {
     for (const std::shared_ptr<SimGpi> &gpi : m_gpis)
         gpi->retired = true;
     std::vector<std::shared_ptr<SimGpi>> gpis;
     QHash<QString, int> index;
-    gpis.reserve(size_t(specs.size()));
-    for (const GpiSpec &spec : specs) {
-        index.insert(spec.name, int(gpis.size()));
-        gpis.push_back(std::make_shared<SimGpi>(spec));
+    gpis.reserve(size_t(definitions.size()));
+    for (const GpiDefinition &definition : definitions) {
+        index.insert(definition.name, int(gpis.size()));
+        gpis.push_back(std::make_shared<SimGpi>(definition));
     }
     QStringList unused;
     for (const std::shared_ptr<SimGpi> &group : gpis) {
-        for (const QString &name : group->spec.members) {
+        for (const QString &name : group->definition.members) {
             const int i = index.value(name, -1);
             if (i < 0)
                 continue;

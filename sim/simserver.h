@@ -32,7 +32,7 @@ public:
 
     // With the lock held. GPIs of the previous table that COM objects still
     // hold are retired: they keep working but are no longer served or named.
-    void replace(const QVector<GpiSpec> &specs);
+    void replace(const QVector<GpiDefinition> &definitions);
     int count() const { return int(m_gpis.size()); }
     std::shared_ptr<SimGpi> at(int index) const;
     std::shared_ptr<SimGpi> find(const QString &name) const;

@@ -8,7 +8,7 @@ void *SimStateInput::interfaceFor(REFIID iid)
 {
     if (IsEqualIID(iid, IID_IVelInputGPI))
         return static_cast<IVelInputGPI *>(this);
-    if (IsEqualIID(iid, IID_IGpiInputBoolExt) && m_gpi->spec.type == GPIT_InputBool)
+    if (IsEqualIID(iid, IID_IGpiInputBoolExt) && m_gpi->definition.type == GPIT_InputBool)
         return static_cast<IGpiInputBoolExt *>(this);
     return nullptr;
 }
@@ -47,7 +47,7 @@ HRESULT SimStateInput::GetProperLEDGPIName(BSTR *name)
     if (!name)
         return E_POINTER;
     *name = nullptr;
-    if (m_gpi->spec.led.isEmpty())
+    if (m_gpi->definition.led.isEmpty())
         return S_FALSE;
-    return simOutBstr(m_gpi->spec.led, name);
+    return simOutBstr(m_gpi->definition.led, name);
 }

@@ -97,33 +97,33 @@ QStringList QmlGpiSimulator::gpiNames(const QString &type) const
 
 QVariantMap QmlGpiSimulator::gpiInfo(const QString &name) const
 {
-    const GpiSpec spec = sim()->spec(name);
-    if (spec.name.isEmpty())
+    const GpiDefinition definition = sim()->definition(name);
+    if (definition.name.isEmpty())
         return QVariantMap();
-    QVariantMap info{{"name", spec.name}, {"type", GpiSimConfig::typeName(spec.type)}};
-    switch (spec.type) {
+    QVariantMap info{{"name", definition.name}, {"type", GpiSimConfig::typeName(definition.type)}};
+    switch (definition.type) {
     case GPIT_InputBool:
-        info.insert("led", spec.led);
+        info.insert("led", definition.led);
         break;
     case GPIT_InputHandle:
     case GPIT_OutputHandle:
-        info.insert("min", spec.minimum);
-        info.insert("max", spec.maximum);
-        if (spec.type == GPIT_OutputHandle)
-            info.insert("start", spec.start);
+        info.insert("min", definition.minimum);
+        info.insert("max", definition.maximum);
+        if (definition.type == GPIT_OutputHandle)
+            info.insert("start", definition.start);
         break;
     case GPIT_Sensor:
-        info.insert("min", spec.minimumReading);
-        info.insert("max", spec.maximumReading);
+        info.insert("min", definition.minimumReading);
+        info.insert("max", definition.maximumReading);
         break;
     case GPIT_OutputText:
-        info.insert("lines", spec.lines);
-        info.insert("chars", spec.chars);
+        info.insert("lines", definition.lines);
+        info.insert("chars", definition.chars);
         break;
     case GPIT_SynchroByOr:
     case GPIT_SynchroByAnd:
     case GPIT_SynchroByExcl:
-        info.insert("members", spec.members);
+        info.insert("members", definition.members);
         break;
     default:
         break;

@@ -30,7 +30,7 @@ bool isStateType(int type)
            type == GPIT_InputCommand || type == GPIT_AutoDetect;
 }
 
-bool sameSpec(const GpiSpec &a, const GpiSpec &b)
+bool sameDefinition(const GpiDefinition &a, const GpiDefinition &b)
 {
     const auto same = [](double x, double y) { return x == y || (x != x && y != y); };
     return a.name == b.name && a.type == b.type && a.state == b.state && a.minimum == b.minimum &&
@@ -40,31 +40,36 @@ bool sameSpec(const GpiSpec &a, const GpiSpec &b)
            a.led == b.led && a.members == b.members;
 }
 
-void checkSet(const QVector<GpiSpec> &gpis)
+void checkSet(const QVector<GpiDefinition> &gpis)
 {
     check(gpis.size() <= 4096, "at most 4096 GPIs");
     QHash<QString, int> types;
-    for (const GpiSpec &spec : gpis) {
-        check(!spec.name.isEmpty() && spec.name.size() <= 256, "a name of 1 to 256 characters");
-        for (const QChar c : spec.name)
+    for (const GpiDefinition &definition : gpis) {
+        check(!definition.name.isEmpty() && definition.name.size() <= 256,
+              "a name of 1 to 256 characters");
+        for (const QChar c : definition.name)
             check(c.unicode() >= 0x20 && c.unicode() != 0x7F, "no control character in a name");
-        check(!types.contains(spec.name), "names are unique");
-        check(spec.type >= 0 && spec.type < 13, "a known type");
-        check(GpiSimConfig::typeFromName(GpiSimConfig::typeName(spec.type)) == spec.type,
+        check(!types.contains(definition.name), "names are unique");
+        check(definition.type >= 0 && definition.type < 13, "a known type");
+        check(GpiSimConfig::typeFromName(GpiSimConfig::typeName(definition.type)) ==
+                  definition.type,
               "the type's name reads back");
-        types.insert(spec.name, spec.type);
-        if (spec.type == GPIT_OutputText)
-            check(spec.lines >= 1 && spec.lines <= 64 && spec.chars >= 1 && spec.chars <= 256,
+        types.insert(definition.name, definition.type);
+        if (definition.type == GPIT_OutputText)
+            check(definition.lines >= 1 && definition.lines <= 64 && definition.chars >= 1 &&
+                      definition.chars <= 256,
                   "a display of 1 to 64 lines of 1 to 256 characters");
-        if (spec.type == GPIT_InputBool)
-            check(spec.state == 0 || spec.state == 1, "a button is up or down");
+        if (definition.type == GPIT_InputBool)
+            check(definition.state == 0 || definition.state == 1, "a button is up or down");
     }
-    for (const GpiSpec &spec : gpis) {
-        if (!spec.led.isEmpty())
-            check(types.value(spec.led, -1) == GPIT_OutputBool, "an LED is an output of the set");
-        check(QSet<QString>(spec.members.begin(), spec.members.end()).size() == spec.members.size(),
+    for (const GpiDefinition &definition : gpis) {
+        if (!definition.led.isEmpty())
+            check(types.value(definition.led, -1) == GPIT_OutputBool,
+                  "an LED is an output of the set");
+        check(QSet<QString>(definition.members.begin(), definition.members.end()).size() ==
+                  definition.members.size(),
               "no member twice");
-        for (const QString &member : spec.members)
+        for (const QString &member : definition.members)
             check(isStateType(types.value(member, -1)), "members are state GPIs of the set");
     }
 }
@@ -84,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(again.error == result.error && again.gpis.size() == result.gpis.size(),
           "the same text reads the same");
     for (int i = 0; i < result.gpis.size(); ++i)
-        check(sameSpec(again.gpis[i], result.gpis[i]), "the same text reads the same GPIs");
+        check(sameDefinition(again.gpis[i], result.gpis[i]), "the same text reads the same GPIs");
     return 0;
 }

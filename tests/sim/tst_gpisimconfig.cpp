@@ -162,7 +162,7 @@ void TestGpiSimConfig::parse()
     QVERIFY2(result.error.contains(problem), qPrintable(result.error));
 }
 
-// Given fields land in the GpiSpec, missing ones take their defaults.
+// Given fields land in the GpiDefinition, missing ones take their defaults.
 void TestGpiSimConfig::fields()
 {
     const GpiSimConfig::Result result = GpiSimConfig::parse(R"({"gpis": [
@@ -174,7 +174,7 @@ void TestGpiSimConfig::fields()
         {"name": "B", "type": "GPIT_InputBool", "led": "L", "state": 1},
         {"name": "G", "type": "GPIT_SynchroByAnd", "members": ["B", "L"]}]})");
     QVERIFY2(result.ok(), qPrintable(result.error));
-    const QVector<GpiSpec> &g = result.gpis;
+    const QVector<GpiDefinition> &g = result.gpis;
 
     QCOMPARE(g[0].type, int(GPIT_InputHandle));
     QCOMPARE(g[0].minimum, 10);
@@ -201,8 +201,8 @@ void TestGpiSimConfig::builtin()
     const GpiSimConfig::Result result = GpiSimConfig::parse(GpiSimConfig::builtinText());
     QVERIFY2(result.ok(), qPrintable(result.error));
     QSet<int> types;
-    for (const GpiSpec &spec : result.gpis)
-        types.insert(spec.type);
+    for (const GpiDefinition &definition : result.gpis)
+        types.insert(definition.type);
     for (int type = GPIT_OutputBool; type <= GPIT_AutoDetect; ++type)
         QVERIFY2(types.contains(type), qPrintable(GpiSimConfig::typeName(type)));
     for (int type = 0; type < 13; ++type)

@@ -244,7 +244,7 @@ void TestGpiSimulator::enumeration()
         if (!name.b)
             break;
         QVERIFY2(mask & (1u << type), qPrintable(name.text()));
-        QCOMPARE(m_sim->spec(name.text()).type, type);
+        QCOMPARE(m_sim->definition(name.text()).type, type);
         listed << name.text();
     }
     QCOMPARE(listed, names);
