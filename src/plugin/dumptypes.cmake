@@ -11,6 +11,10 @@ endif()
 if(PRELOAD)
     set(ENV{LD_PRELOAD} ${PRELOAD})
 endif()
+# The dumper is a tool, not a test: races inside uninstrumented Qt that a
+# thread-sanitizer runtime reports there must not fail the build. The tests
+# run under the sanitizer with their own, stricter filtering.
+set(ENV{TSAN_OPTIONS} report_bugs=0)
 
 execute_process(COMMAND ${DUMPER} GPIEnumerator 1.0 ${QML_DIR}
                 RESULT_VARIABLE result

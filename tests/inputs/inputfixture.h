@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // A fake server per test and the leak checks after it: once the inputs are
 // gone the server holds no object and the port no BSTR or handle of theirs.
@@ -60,22 +61,22 @@ class Storm
 {
 public:
     explicit Storm(std::function<void()> burst)
-        : m_thread(QThread::create([this, burst] {
+        // A std::thread, whose join the thread sanitizer sees as the end of
+        // every access the thread made.
+        : m_thread([this, burst] {
               for (;;) {
                   m_bursts.acquire();
                   if (m_stop.loadAcquire())
                       return;
                   burst();
               }
-          }))
-    {
-        m_thread->start();
-    }
+          })
+    {}
     ~Storm()
     {
         m_stop.storeRelease(1);
         m_bursts.release();
-        m_thread->wait();
+        m_thread.join();
     }
     Storm(const Storm &) = delete;
     Storm &operator=(const Storm &) = delete;
@@ -85,7 +86,7 @@ public:
 private:
     QSemaphore m_bursts;
     QAtomicInt m_stop{0};
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
 };
 
 // Sets the name and returns once the set-up has completed.
