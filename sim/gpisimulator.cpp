@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace {
@@ -35,6 +36,12 @@ GpiSimConfig::Result load(const QString &path)
         return GpiSimConfig::parse(GpiSimConfig::builtinText());
     QFile file(path);
     GpiSimConfig::Result result;
+    // Opening a FIFO would wait for a writer, a device might never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("cannot read the file: ") + file.errorString();
         return result;

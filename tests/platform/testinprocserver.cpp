@@ -80,6 +80,12 @@ DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv)
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
+    if (IsEqualCLSID(rclsid, CLSID_TestNullFactory))
+        return S_OK;
+    if (IsEqualCLSID(rclsid, CLSID_TestFailureWithPointer)) {
+        *ppv = &g_factory;
+        return E_FAIL;
+    }
     if (!IsEqualCLSID(rclsid, CLSID_TestServerObject))
         return CLASS_E_CLASSNOTAVAILABLE;
     return g_factory.QueryInterface(riid, ppv);

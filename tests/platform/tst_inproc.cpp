@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -145,6 +153,97 @@ TEST_F(InprocServers, RegisteredClassComesFirst)
     ASSERT_EQ(create(CLSID_TestServerObject, &object), S_OK) << "created";
     EXPECT_EQ(object->Value(), kTestServerValue) << "the server again once revoked";
     object->Release();
+}
+
+TEST_F(InprocServers, AnswersWithoutAnObjectAreRefused)
+{
+    IClassFactory *factory = reinterpret_cast<IClassFactory *>(1);
+    EXPECT_EQ(CoGetClassObject(CLSID_TestNullFactory, CLSCTX_INPROC_SERVER, nullptr,
+                               IID_IClassFactory, reinterpret_cast<void **>(&factory)),
+              E_UNEXPECTED)
+        << "success without a class factory is a failure";
+    EXPECT_EQ(factory, nullptr) << "nothing handed out";
+    ITestServerObject *object = reinterpret_cast<ITestServerObject *>(1);
+    EXPECT_EQ(create(CLSID_TestNullFactory, &object), E_UNEXPECTED) << "nothing to create with";
+    EXPECT_EQ(object, nullptr) << "nothing handed out";
+    object = reinterpret_cast<ITestServerObject *>(1);
+    EXPECT_EQ(create(CLSID_TestFailureWithPointer, &object), E_FAIL)
+        << "the server's failure reaches the caller";
+    EXPECT_EQ(object, nullptr) << "the pointer handed back with the failure is not passed on";
+}
+
+// Each entry that cannot be used is named once on stderr with the reason, and
+// never tried again.
+TEST_F(InprocServers, UnusableEntriesAreLoggedOnce)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gpi-inproc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string noEntry = (dir / "libnoentry.so").string();
+    std::filesystem::create_symlink(GPI_TEST_NOT_A_SERVER, noEntry);
+    const std::string writable = (dir / "libwritable.so").string();
+    std::filesystem::copy_file(GPI_TEST_SERVER, writable);
+    ASSERT_EQ(chmod(writable.c_str(), 0775), 0) << "group-writable copy of the server";
+    const std::string missing = (dir / "libmissing.so").string();
+    setServers("relative/libserver.so:" + missing + ":" + noEntry + ":" + writable + ":" +
+               GPI_TEST_SERVER);
+
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        ITestServerObject *object = nullptr;
+        ASSERT_EQ(create(CLSID_TestServerObject, &object), S_OK) << "the usable entry serves";
+        object->Release();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(dir);
+
+    const auto count = [&log](const std::string &text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string prefix = "gpiplatform: warning: GPI_INPROC_SERVERS entry ";
+    const auto line = [&prefix](const std::string &entry, const std::string &reason) {
+        return prefix + "\"" + entry + "\" not used: " + reason + "\n";
+    };
+    EXPECT_EQ(count(line("relative/libserver.so", "not an absolute path")), 1u) << log;
+    EXPECT_EQ(count(line(missing, "missing")), 1u) << log;
+    EXPECT_EQ(count(line(noEntry, "no DllGetClassObject")), 1u) << log;
+    EXPECT_EQ(count(line(writable, "writable by group or others, refused")), 1u) << log;
+    EXPECT_EQ(count(prefix), 4u) << "the usable entry is not named: " << log;
+    EXPECT_EQ(dlopen(writable.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "the writable library was never loaded";
+}
+
+// A library may use COM from its own constructor: the library table is not
+// locked while a library loads, and the library itself serves nothing yet.
+TEST_F(InprocServers, ServerThatUsesComWhileLoading)
+{
+    setServers(std::string(GPI_TEST_REENTRANT_SERVER) + ":" + GPI_TEST_SERVER);
+    std::packaged_task<HRESULT()> task([] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ITestServerObject *object = nullptr;
+        const HRESULT hr = create(CLSID_TestServerObject, &object);
+        if (object)
+            object->Release();
+        CoUninitialize();
+        return hr;
+    });
+    std::future<HRESULT> created = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (created.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fprintf(stderr, "deadlock: CoCreateInstance did not return within 30 s\n");
+        std::_Exit(EXIT_FAILURE);
+    }
+    EXPECT_EQ(created.get(), S_OK) << "the listed server serves";
+    void *module = dlopen(GPI_TEST_REENTRANT_SERVER, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "loaded";
+    const auto createdWhileLoading =
+        reinterpret_cast<HRESULT (*)()>(dlsym(module, "TestCreatedWhileLoading"));
+    ASSERT_NE(createdWhileLoading, nullptr) << "the probe is exported";
+    EXPECT_EQ(createdWhileLoading(), S_OK) << "the constructor's own creation succeeded";
+    dlclose(module);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <climits>
 #include <thread>
@@ -700,22 +702,30 @@ void TestGpiSimulator::objectsOutliveEnumeratorAndTable()
 void TestGpiSimulator::configErrorLine_data()
 {
     QTest::addColumn<QByteArray>("text"); // a null text leaves the file missing
+    QTest::addColumn<QString>("node");    // or makes this in its place
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("missing file") << QByteArray() << "cannot read the file";
-    QTest::newRow("empty file") << QByteArray("") << "the file is empty";
-    QTest::newRow("parse error") << QByteArray(R"({"gpis": [}")") << "JSON parse error at offset";
+    QTest::newRow("missing file") << QByteArray() << QString() << "cannot read the file";
+    QTest::newRow("empty file") << QByteArray("") << QString() << "the file is empty";
+    QTest::newRow("parse error") << QByteArray(R"({"gpis": [}")") << QString()
+                                 << "JSON parse error at offset";
     QTest::newRow("unknown type") << QByteArray(R"({"gpis": [{"name": "A", "type": "Lamp"}]})")
-                                  << "unknown type \"Lamp\"";
+                                  << QString() << "unknown type \"Lamp\"";
     QTest::newRow("line feed in a field name")
         << QByteArray(R"({"gpis": [{"name": "A", "type": "GPIT_InputBool", "x\ny": 1}]})")
-        << "unknown field \"x y\"";
+        << QString() << "unknown field \"x y\"";
+    // Opening a FIFO without a writer would never return.
+    QTest::newRow("FIFO") << QByteArray() << "fifo"
+                          << "not a regular file";
+    QTest::newRow("directory") << QByteArray() << "directory"
+                               << "not a regular file";
 }
 
 // A bad file: one warning line naming the file and the problem, and no GPIs at all.
 void TestGpiSimulator::configErrorLine()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, node);
     QFETCH(QString, problem);
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".json");
     if (!text.isNull()) {
@@ -723,6 +733,10 @@ void TestGpiSimulator::configErrorLine()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
+    if (node == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (node == "directory")
+        QVERIFY(QDir().mkdir(path));
 
     static QStringList messages;
     messages.clear();

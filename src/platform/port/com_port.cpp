@@ -3,11 +3,18 @@
 #include "platform/port/api.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -36,12 +43,6 @@ std::mutex g_classMutex;
 std::vector<Registration> g_classes;
 DWORD g_nextCookie = 1;
 
-typedef HRESULT (*DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID *);
-
-std::mutex g_serverMutex;
-// Keyed by path; a library that failed to load stays null so it is not retried.
-std::map<std::string, DllGetClassObjectFn> g_servers;
-
 HRESULT registeredClassObject(REFCLSID rclsid, DWORD context, REFIID riid, LPVOID *ppv)
 {
     IUnknown *object = nullptr;
@@ -63,21 +64,99 @@ HRESULT registeredClassObject(REFCLSID rclsid, DWORD context, REFIID riid, LPVOI
     return hr;
 }
 
+typedef HRESULT (*DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID *);
+
+struct Server
+{
+    bool loading = true;
+    std::thread::id loader;
+    // Null once loading ended: the library is not used, and not tried again.
+    DllGetClassObjectFn entry = nullptr;
+};
+
+std::mutex g_serverMutex;
+std::condition_variable g_serverLoaded;
+// Keyed by path, so each entry is tried, and any problem with it logged, once.
+std::map<std::string, Server> g_servers;
+
+// The port has no logging of its own and is Qt-free: a misconfiguration goes
+// to stderr, once per entry, with a prefix that names its source.
+void warnUnused(const std::string &entry, const std::string &reason)
+{
+    std::fprintf(stderr, "gpiplatform: warning: GPI_INPROC_SERVERS entry \"%s\" not used: %s\n",
+                 entry.c_str(), reason.c_str());
+}
+
+DllGetClassObjectFn load(const std::string &path, std::string *reason)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *reason = errno == ENOENT ? std::string("missing")
+                                  : std::string("cannot be read: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // Whoever may write the library may run code in every process that uses it.
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        *reason = "writable by group or others, refused";
+        return nullptr;
+    }
+    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char *error = dlerror();
+        *reason = error ? error : "cannot be loaded";
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<DllGetClassObjectFn>(dlsym(module, "DllGetClassObject"));
+    if (!entry) {
+        *reason = "no DllGetClassObject";
+        dlclose(module);
+    }
+    // Otherwise loaded for good: objects it made may outlive any caller.
+    return entry;
+}
+
 DllGetClassObjectFn serverEntry(const std::string &path)
 {
-    std::lock_guard<std::mutex> lock(g_serverMutex);
-    auto it = g_servers.find(path);
-    if (it != g_servers.end())
-        return it->second;
-    DllGetClassObjectFn entry = nullptr;
-    // Loaded once and never unloaded: objects it made may outlive any caller.
-    if (void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        entry = reinterpret_cast<DllGetClassObjectFn>(dlsym(module, "DllGetClassObject"));
-        if (!entry)
-            dlclose(module);
+    std::unique_lock<std::mutex> lock(g_serverMutex);
+    for (;;) {
+        auto it = g_servers.find(path);
+        if (it == g_servers.end())
+            break;
+        if (!it->second.loading)
+            return it->second.entry;
+        // A library's own constructor asking for a class: it serves none yet.
+        if (it->second.loader == std::this_thread::get_id())
+            return nullptr;
+        g_serverLoaded.wait(lock);
     }
-    g_servers.emplace(path, entry);
+    g_servers[path].loader = std::this_thread::get_id();
+    lock.unlock();
+    // Outside the lock: a library's constructors may use COM themselves.
+    std::string reason;
+    const DllGetClassObjectFn entry = load(path, &reason);
+    lock.lock();
+    Server &server = g_servers[path];
+    server.loading = false;
+    server.entry = entry;
+    lock.unlock();
+    g_serverLoaded.notify_all();
+    if (!entry)
+        warnUnused(path, reason);
     return entry;
+}
+
+// A relative entry is logged once, as a library that cannot be used is.
+void warnRelative(const std::string &entry)
+{
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(entry).second)
+            return;
+    }
+    warnUnused(entry,
+               entry.empty() ? "empty, would name the program itself" : "not an absolute path");
 }
 
 HRESULT serverClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv)
@@ -95,8 +174,10 @@ HRESULT serverClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv)
         start = end + 1;
         // Only absolute paths: an empty entry would name the main program and a
         // relative one would load whatever the working directory holds.
-        if (path.empty() || path[0] != '/')
+        if (path.empty() || path[0] != '/') {
+            warnRelative(path);
             continue;
+        }
         DllGetClassObjectFn entry = serverEntry(path);
         if (!entry)
             continue;
@@ -105,6 +186,18 @@ HRESULT serverClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv)
             return hr;
     }
     return REGDB_E_CLASSNOTREG;
+}
+
+// What a class object or a factory hands back is used only on success, and
+// success must come with an object.
+HRESULT checkedOut(HRESULT hr, LPVOID *ppv)
+{
+    if (FAILED(hr)) {
+        // Possibly garbage: neither used nor released.
+        *ppv = nullptr;
+        return hr;
+    }
+    return *ppv ? hr : E_UNEXPECTED;
 }
 
 } // namespace
@@ -139,10 +232,10 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
         return CO_E_NOTINITIALIZED;
     const HRESULT hr = registeredClassObject(rclsid, dwClsContext, riid, ppv);
     if (hr != REGDB_E_CLASSNOTREG)
-        return hr;
+        return checkedOut(hr, ppv);
     if (!(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
-    return serverClassObject(rclsid, riid, ppv);
+    return checkedOut(serverClassObject(rclsid, riid, ppv), ppv);
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -158,7 +251,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
         return hr;
     hr = factory->CreateInstance(pUnkOuter, riid, ppv);
     factory->Release();
-    return hr;
+    return checkedOut(hr, ppv);
 }
 
 HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD,
