@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QtQml>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -24,15 +26,25 @@ struct Registered
     GpiType type;
 };
 
-// In registration order. The input types and GPIList take their places in it.
+// In registration order.
 const Registered kTypes[] = {
     {"GPIOutputBool", "CGPIOutputBool", GPIT_OutputBool},
+    {"GPIInputBool", "CGPIInputBool", GPIT_InputBool},
+    {"GPIInputHandle", "CGPIInputHandle", GPIT_InputHandle},
     {"GPIOutputHandle", "CGPIOutputHandle", GPIT_OutputHandle},
+    {"GPIList", "CGPIList", GPIT_OutputBool},
+    {"GPISensor", "CGPISensor", GPIT_Sensor},
+    {"GPIInputWheel", "CGPIInputWheel", GPIT_InputWheel},
     {"GPIOutputText", "CGPIOutputText", GPIT_OutputText},
     {"GPIOutputCommand", "CGPIOutputCommand", GPIT_OutputCommand},
     {"GPIAutoDetect", "CGPIAutoDetect", GPIT_AutoDetect},
     {"GPIInputCommand", "CGPIInputCommand", GPIT_InputCommand},
 };
+
+bool isList(const Registered &type)
+{
+    return std::strcmp(type.className, "CGPIList") == 0;
+}
 
 std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml, QString *errors)
 {
@@ -127,12 +139,18 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(GPI_QML_DIR);
         QString errors;
+        const QByteArray binding =
+            isList(type) ? "type: \"" + gpiTypeName(type.type).toLatin1() + "\"" : "name: \"G\"";
         const QByteArray qml =
-            QByteArray("import GPIEnumerator 1.0\n") + type.qmlName + " { name: \"G\" }";
+            QByteArray("import GPIEnumerator 1.0\n") + type.qmlName + " { " + binding + " }";
         std::unique_ptr<QObject> object = create(engine, qml, &errors);
         QVERIFY2(object, qPrintable(errors));
         QCOMPARE(object->metaObject()->className(), type.className);
-        // The creation the binding started reaches the server.
+        // The work the binding started reaches the server.
+        if (isList(type)) {
+            QTRY_COMPARE(object->property("list").toStringList(), QStringList{"G"});
+            return;
+        }
         QTRY_COMPARE(object->property("name").toString(), QString("G"));
         QCOMPARE(object->property("isValid").toInt(), 1);
     }
@@ -140,9 +158,11 @@ private slots:
     void basesNotCreatable_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("CGPIBase") << QByteArray("CGPIBase");
-        QTest::newRow("CGPIOutputTypeBase") << QByteArray("CGPIOutputTypeBase");
-        QTest::newRow("GPIOutputTypeBase") << QByteArray("GPIOutputTypeBase");
+        for (const char *base : {"CGPIBase", "CGPIInputTypeBase", "CGPIOutputTypeBase"}) {
+            QTest::newRow(base) << QByteArray(base);
+            // Nor under the names the registered types have, without the prefix.
+            QTest::newRow(base + 1) << QByteArray(base + 1);
+        }
     }
     void basesNotCreatable()
     {
@@ -152,6 +172,22 @@ private slots:
         QString errors;
         QVERIFY(!create(engine, "import GPIEnumerator 1.0\n" + name + " {}", &errors));
         QVERIFY2(errors.contains("is not a type"), qPrintable(errors));
+    }
+
+    // Everything else stays inside the module, so that nothing of it can clash
+    // with or be bound to a symbol of the host or of another plug-in.
+    void exportsOnlyEntryPoints()
+    {
+        QProcess nm;
+        nm.start(GPI_NM, {"-D", "--defined-only", "--format=posix", GPI_PLUGIN_FILE});
+        QVERIFY2(nm.waitForFinished(), qPrintable(nm.errorString()));
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList exported;
+        for (const QByteArray &line : nm.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                exported << QString::fromLatin1(line.left(line.indexOf(' ')));
+        exported.sort();
+        QCOMPARE(exported, (QStringList{"qt_plugin_instance", "qt_plugin_query_metadata"}));
     }
 
     // The type description generated with the module names every type and
