@@ -5,7 +5,8 @@
 // gone nothing is left: no server object or reference, no BSTR, no event
 // handle, no thread. A watchdog aborts the run if it stops making progress.
 //
-// GPI_STRESS_SECONDS sets the run time (default 60, 20 in sanitizer builds);
+// GPI_STRESS_SECONDS sets the run time (default 60, 20 in sanitizer builds) and
+// raises Qt Test's function time-out to match;
 // GPI_STRESS_SEED the random seed.
 #include "fakegpiserver.h"
 #include "inputfixture.h"
@@ -22,6 +23,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -195,6 +197,24 @@ private:
     std::atomic<int> m_holding{0};
     std::thread m_thread;
 };
+
+int stressSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariable("GPI_STRESS_SECONDS").toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultSeconds;
+}
+
+// Qt Test ends a test function after 300 s unless told otherwise, and reads
+// that once, before the first function: a longer run raises it in time.
+void raiseFunctionTimeout()
+{
+    if (qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        return;
+    const qint64 ms = (qint64(stressSeconds()) + 2 * kStallLimitSeconds + 300) * 1000;
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(std::min<qint64>(ms, INT_MAX)));
+}
+Q_CONSTRUCTOR_FUNCTION(raiseFunctionTimeout)
 
 } // namespace
 
@@ -703,10 +723,7 @@ QStringList tst_Stress::mismatches(const std::vector<Entry> &inputs, bool afterC
 
 void tst_Stress::stress()
 {
-    bool ok = false;
-    int seconds = qEnvironmentVariable("GPI_STRESS_SECONDS").toInt(&ok);
-    if (!ok || seconds <= 0)
-        seconds = kDefaultSeconds;
+    const int seconds = stressSeconds();
 
     m_portHandles = GpiPortOpenHandles();
     m_server = std::make_unique<FakeGpiServer>();
