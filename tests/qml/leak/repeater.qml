@@ -1,0 +1,14 @@
+import QtQuick 2.0
+import GPIEnumerator 1.0
+
+Item {
+    Repeater {
+        model: 1
+        Item {
+            property QtObject gpi: GPIOutputBool {
+                name: "Lamp"
+                Component.onCompleted: probe.made(this)
+            }
+        }
+    }
+}
