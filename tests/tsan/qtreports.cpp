@@ -2,9 +2,13 @@
 // itself. Qt is not instrumented: of its code the sanitizer sees only the
 // calls into the C library (allocations, copies, descriptors), never the locks
 // Qt takes around them, so two such calls on Qt's private data show as a race.
-// A report is left out only when every access of the race was made by code in
-// one of Qt's libraries. A race in which the project's code, or Qt's header
-// code compiled into it, makes an access is reported as usual.
+// A report is left out only when both accesses were made by Qt's code and
+// either one of the two stacks lies in Qt's libraries from top to bottom (Qt's
+// bookkeeping in a thread of its own) or the race is Qt's freeing of a block
+// that Qt's code allocated. Any other race that Qt's code makes on both sides
+// called from the project's (a QString shared between threads), a race the
+// project's code makes itself, or one with a stack cut off, is reported as
+// usual.
 //
 // The runtime asks __tsan::OnReport whether to drop each report; with gcc's
 // shared runtime the call goes through the dynamic linker, so this library,
@@ -28,54 +32,121 @@ int __tsan_get_report_loc(void *report, unsigned long idx, const char **type, vo
 
 namespace {
 
+// Deeper than any stack the suites make; a stack that fills it is cut off, and
+// what was cut off cannot be shown to be Qt's.
+constexpr unsigned long kFrames = 64;
+
 const void *moduleOf(const void *pc)
 {
     Dl_info info;
     return dladdr(pc, &info) ? info.dli_fbase : nullptr;
 }
 
-bool isQtModule(const void *pc)
+bool hasPrefix(const char *path, const char *prefix)
 {
-    Dl_info info;
-    if (!dladdr(pc, &info) || !info.dli_fname)
-        return false;
-    const char *name = std::strrchr(info.dli_fname, '/');
-    return std::strncmp(name ? name + 1 : info.dli_fname, "libQt5", 6) == 0;
+    const char *name = std::strrchr(path, '/');
+    return std::strncmp(name ? name + 1 : path, prefix, std::strlen(prefix)) == 0;
 }
 
-// Whether the code that made an access, the first frame outside the
-// sanitizer's runtime (which holds the interceptors), lies in Qt.
-bool madeByQt(void *const (&trace)[16])
+enum class Owner
 {
-    const void *runtime = moduleOf(reinterpret_cast<const void *>(&__tsan_get_report_mop));
+    Runtime,
+    Qt,
+    System,
+    Other
+};
+
+// The sanitizer's runtime (the interceptors); Qt's libraries; the C library
+// and the dynamic loader, which start threads and the program; or anything
+// else: the project, the standard C++ library, a GPI server.
+Owner ownerOf(const void *pc)
+{
+    static const void *runtime = moduleOf(reinterpret_cast<const void *>(&__tsan_get_report_mop));
+    Dl_info info;
+    if (!dladdr(pc, &info) || !info.dli_fname)
+        return Owner::Other;
+    if (info.dli_fbase == runtime)
+        return Owner::Runtime;
+    if (hasPrefix(info.dli_fname, "libQt5"))
+        return Owner::Qt;
+    if (hasPrefix(info.dli_fname, "libc.so") || hasPrefix(info.dli_fname, "ld-linux"))
+        return Owner::System;
+    return Owner::Other;
+}
+
+bool startsWith(const char *name, const char *prefix)
+{
+    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+// The runtime's interceptors of allocations and releases, by their symbols.
+bool allocates(const char *symbol)
+{
+    return startsWith(symbol, "malloc") || startsWith(symbol, "calloc") ||
+           startsWith(symbol, "realloc") || startsWith(symbol, "_Znw") ||
+           startsWith(symbol, "_Zna");
+}
+
+// Freeing memory, or ending a lock or a condition that lives in it.
+bool frees(const char *symbol)
+{
+    return startsWith(symbol, "free") || startsWith(symbol, "_Zdl") || startsWith(symbol, "_Zda") ||
+           startsWith(symbol, "pthread_mutex_destroy") ||
+           startsWith(symbol, "pthread_cond_destroy");
+}
+
+// Whether the first frame outside the runtime is Qt's.
+bool firstFrameQt(void *const (&trace)[kFrames])
+{
     for (const void *pc : trace) {
         if (!pc)
             return false;
-        if (moduleOf(pc) != runtime)
-            return isQtModule(pc);
+        const Owner owner = ownerOf(pc);
+        if (owner != Owner::Runtime)
+            return owner == Owner::Qt;
     }
     return false;
 }
 
 struct Access
 {
-    void *addr = nullptr;
-    int write = 0;
-    int atomic = 0;
-    bool byQt = false;
-    bool known = false; // the sanitizer still had the stack
+    bool madeByQt = false;   // the first frame outside the runtime is Qt's
+    bool allQt = false;      // and so is every other frame but the system's
+    bool allocation = false; // of the block, by the runtime's allocator
+    bool release = false;    // of the block: Qt's code without an interceptor
+                             // on top is the sanitizer's own view of a free
+    bool known = false;      // the sanitizer still had the stack
 };
 
 Access accessOf(void *report, unsigned long mop)
 {
+    int tid = 0, size = 0, write = 0, atomic = 0;
+    void *addr = nullptr;
+    void *trace[kFrames] = {};
     Access access;
-    int tid = 0, size = 0;
-    void *trace[16] = {};
-    if (__tsan_get_report_mop(report, mop, &tid, &access.addr, &size, &access.write, &access.atomic,
-                              trace, 16)) {
-        access.known = trace[0] != nullptr;
-        access.byQt = madeByQt(trace);
+    if (!__tsan_get_report_mop(report, mop, &tid, &addr, &size, &write, &atomic, trace, kFrames))
+        return access;
+    access.known = trace[0] != nullptr;
+    bool first = true, other = false;
+    const char *interceptor = nullptr;
+    for (const void *pc : trace) {
+        if (!pc)
+            break;
+        const Owner owner = ownerOf(pc);
+        if (owner == Owner::Runtime) {
+            Dl_info info;
+            if (first && !interceptor && dladdr(pc, &info))
+                interceptor = info.dli_sname ? info.dli_sname : "";
+            continue;
+        }
+        if (first)
+            access.madeByQt = owner == Owner::Qt;
+        first = false;
+        other = other || owner == Owner::Other;
     }
+    access.allQt = access.madeByQt && !other && !trace[kFrames - 1];
+    access.allocation = allocates(interceptor);
+    access.release = !interceptor || frees(interceptor);
     return access;
 }
 
@@ -87,12 +158,12 @@ bool allocatedByQt(void *report, int locations)
         void *addr = nullptr, *start = nullptr;
         unsigned long size = 0;
         int tid = 0, fd = 0, suppressable = 0;
-        void *trace[16] = {};
+        void *trace[kFrames] = {};
         if (__tsan_get_report_loc &&
             __tsan_get_report_loc(report, (unsigned long)i, &type, &addr, &start, &size, &tid, &fd,
-                                  &suppressable, trace, 16) &&
+                                  &suppressable, trace, kFrames) &&
             type && std::strcmp(type, "heap") == 0)
-            return madeByQt(trace);
+            return firstFrameQt(trace);
     }
     return false;
 }
@@ -112,20 +183,17 @@ bool onlyQt(void *report)
         return false;
     const Access current = accessOf(report, 0);
     const Access previous = accessOf(report, 1);
-    if (current.byQt && previous.byQt)
-        return true;
-    // Qt freeing its implicitly shared data (the reference count is its first
-    // word) after dropping the last reference in its own code, while the
-    // other access was an earlier atomic drop of another reference.
-    const auto releasedByQt = [](const Access &free, const Access &drop) {
-        return free.byQt && free.write && !free.atomic && drop.atomic && drop.addr == free.addr;
-    };
-    if (releasedByQt(current, previous) || releasedByQt(previous, current))
-        return true;
-    // Qt's code on a block of its own, against an access too old for the
-    // sanitizer to still know its stack: Qt's private data, such as a
-    // finished thread's wait condition.
-    return current.byQt && !previous.known && allocatedByQt(report, locations);
+    // Qt's own work on one side, in a thread that runs nothing but Qt (its
+    // thread pool's or event loop's bookkeeping), against Qt's code on the
+    // other; or a block that Qt's code made and Qt's code freed, such as the
+    // event of a queued signal, or the private data of a finished thread
+    // whose last use is too old for the sanitizer to still know. Where the
+    // project's code is on both stacks, if only by calling Qt, any other race
+    // may be the project's.
+    return (current.allQt && previous.madeByQt) || (current.madeByQt && previous.allQt) ||
+           (current.madeByQt && current.release && previous.madeByQt && previous.allocation) ||
+           (current.madeByQt && current.release && !previous.known &&
+            allocatedByQt(report, locations));
 }
 
 } // namespace

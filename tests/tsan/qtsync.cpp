@@ -18,6 +18,8 @@
 // Weak: a process without the sanitizer (ctest itself) has none.
 extern "C" void __tsan_acquire(void *addr) __attribute__((weak));
 extern "C" void __tsan_release(void *addr) __attribute__((weak));
+extern "C" void __tsan_ignore_thread_begin() __attribute__((weak));
+extern "C" void __tsan_ignore_thread_end() __attribute__((weak));
 
 namespace {
 
@@ -210,7 +212,11 @@ bool QFutureInterfaceBase::derefT() const
 
 // A call or an event posted to an object happens before its delivery, which
 // passes QObject::event() of the receiver: reached through the receiver's own
-// vtable, so for the project's objects it comes here.
+// vtable, so for the project's objects it comes here. A queued call's event
+// is Qt's own, made inside Qt's code after the hand-over is marked, and freed
+// on the receiver's thread; its making is left out, so that the sanitizer
+// does not take the freeing for a race. The project's code runs in a queued
+// call only once it is delivered.
 bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot,
                                    Qt::ConnectionType type, void *ret)
 {
@@ -219,7 +225,13 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
             "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14"
             "ConnectionTypeEPv");
     release(object);
-    return real(object, slot, type, ret);
+    const bool queued = type == Qt::QueuedConnection && __tsan_ignore_thread_begin;
+    if (queued)
+        __tsan_ignore_thread_begin();
+    const bool invoked = real(object, slot, type, ret);
+    if (queued)
+        __tsan_ignore_thread_end();
+    return invoked;
 }
 
 void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
@@ -230,10 +242,56 @@ void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
     real(receiver, event, priority);
 }
 
+// A signal emitted to an object of another thread posts Qt's own event,
+// which Qt's code makes, queues and later frees, growing the receiving
+// thread's queue of posted events on the way. The receivers are Qt's private
+// knowledge, so the emission is marked on one mark that every delivery takes:
+// marked once the emission returns, which is long before the receiving thread
+// has woken up for the event.
+namespace {
+char g_emitted;
+}
+
+void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int index, void **arguments)
+{
+    static const auto real = qtFunction<void (*)(QObject *, const QMetaObject *, int, void **)>(
+        "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    real(sender, meta, index, arguments);
+    release(&g_emitted);
+}
+
 bool QObject::event(QEvent *event)
 {
     static const auto real =
         qtFunction<bool (*)(QObject *, QEvent *)>("_ZN7QObject5eventEP6QEvent");
     acquire(this);
+    acquire(&g_emitted);
     return real(this, event);
+}
+
+// Destroying an object frees the calls and events still posted to it, the
+// project's slot objects among them, in the destructor instead of at their
+// delivery: their posting happens before that too. Taken over by its symbol,
+// QObject's base-object destructor, which every destructor of a project class
+// derived from QObject calls.
+extern "C" void gpiQObjectDestructor(QObject *object) __asm__("_ZN7QObjectD2Ev");
+extern "C" void gpiQObjectDestructor(QObject *object)
+{
+    static const auto real = qtFunction<void (*)(QObject *)>("_ZN7QObjectD2Ev");
+    acquire(object);
+    real(object);
+}
+
+// A future's shared state is freed by whichever copy drops the last reference,
+// after the other copies, in their destructors, cleared their typed results:
+// taking turns orders every release after the ones before it.
+extern "C" void
+gpiFutureInterfaceDestructor(QFutureInterfaceBase *future) __asm__("_ZN20QFutureInterfaceBaseD2Ev");
+extern "C" void gpiFutureInterfaceDestructor(QFutureInterfaceBase *future)
+{
+    static const auto real =
+        qtFunction<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBaseD2Ev");
+    static std::mutex turns;
+    std::lock_guard<std::mutex> lock(turns);
+    real(future);
 }
