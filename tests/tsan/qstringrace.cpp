@@ -1,4 +1,4 @@
-// Two threads append to one QString without a lock. Every access the
+// Two threads write into one QString without a lock. Every access the
 // sanitizer sees is made inside Qt's code (the copies of the characters), yet
 // the race is this program's: the report must not be left out.
 #include <QString>
@@ -9,22 +9,22 @@ namespace {
 
 QString g_shared;
 
-__attribute__((noinline)) void appendPieces()
+// The same characters every time, whichever thread runs first: the race
+// stays on them, never reallocates, and cannot be missed by timing.
+__attribute__((noinline)) void overwrite()
 {
     const QString piece = QStringLiteral("0123456789");
     for (int i = 0; i < 200; ++i)
-        g_shared.append(piece);
+        g_shared.replace(0, piece.size(), piece);
 }
 
 } // namespace
 
 int main()
 {
-    // Room for every piece: the race stays on the characters and the length
-    // and never frees a block the other thread still copies into.
-    g_shared.reserve(4096);
-    std::thread other(appendPieces);
-    appendPieces();
+    g_shared = QString(64, QLatin1Char(' '));
+    std::thread other(overwrite);
+    overwrite();
     other.join();
     return 0;
 }

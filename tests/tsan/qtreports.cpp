@@ -2,10 +2,11 @@
 // itself. Qt is not instrumented: of its code the sanitizer sees only the
 // calls into the C library (allocations, copies, descriptors), never the locks
 // Qt takes around them, so two such calls on Qt's private data show as a race.
-// A report is left out only when both accesses were made by Qt's code and
-// either one of the two stacks lies in Qt's libraries from top to bottom (Qt's
-// bookkeeping in a thread of its own) or the race is Qt's freeing of a block
-// that Qt's code allocated. Any other race that Qt's code makes on both sides
+// A report is left out only when Qt's code made the access that frees or
+// both accesses, and either one of the two stacks lies in Qt's libraries from
+// top to bottom (Qt's bookkeeping in a thread of its own) or the race is Qt's
+// freeing of a block that Qt's code allocated or whose last reference it
+// dropped (see onlyQt). Any other race that Qt's code makes on both sides
 // called from the project's (a QString shared between threads), a race the
 // project's code makes itself, or one with a stack cut off, is reported as
 // usual.
@@ -108,6 +109,17 @@ bool firstFrameQt(void *const (&trace)[kFrames])
     return false;
 }
 
+// The function an interceptor stands for: the runtime names most of them
+// "__interceptor_" and the function.
+const char *interceptedName(const char *symbol)
+{
+    if (!symbol)
+        return "";
+    while (*symbol == '_' && !startsWith(symbol, "_Z"))
+        ++symbol;
+    return startsWith(symbol, "interceptor_") ? symbol + std::strlen("interceptor_") : symbol;
+}
+
 struct Access
 {
     bool madeByQt = false;   // the first frame outside the runtime is Qt's
@@ -116,6 +128,8 @@ struct Access
     bool release = false;    // of the block: Qt's code without an interceptor
                              // on top is the sanitizer's own view of a free
     bool known = false;      // the sanitizer still had the stack
+    bool atomic = false;
+    void *addr = nullptr;
 };
 
 Access accessOf(void *report, unsigned long mop)
@@ -127,6 +141,8 @@ Access accessOf(void *report, unsigned long mop)
     if (!__tsan_get_report_mop(report, mop, &tid, &addr, &size, &write, &atomic, trace, kFrames))
         return access;
     access.known = trace[0] != nullptr;
+    access.atomic = atomic;
+    access.addr = addr;
     bool first = true, other = false;
     const char *interceptor = nullptr;
     for (const void *pc : trace) {
@@ -136,7 +152,7 @@ Access accessOf(void *report, unsigned long mop)
         if (owner == Owner::Runtime) {
             Dl_info info;
             if (first && !interceptor && dladdr(pc, &info))
-                interceptor = info.dli_sname ? info.dli_sname : "";
+                interceptor = interceptedName(info.dli_sname);
             continue;
         }
         if (first)
@@ -183,14 +199,22 @@ bool onlyQt(void *report)
         return false;
     const Access current = accessOf(report, 0);
     const Access previous = accessOf(report, 1);
-    // Qt's own work on one side, in a thread that runs nothing but Qt (its
-    // thread pool's or event loop's bookkeeping), against Qt's code on the
-    // other; or a block that Qt's code made and Qt's code freed, such as the
+    // Left out: Qt's own work on one side, in a thread that runs nothing but
+    // Qt (its thread pool's or event loop's bookkeeping), against Qt's code on
+    // the other; a block that Qt's code made and Qt's code freed, such as the
     // event of a queued signal, or the private data of a finished thread
-    // whose last use is too old for the sanitizer to still know. Where the
+    // whose last use is too old for the sanitizer to still know; and Qt
+    // freeing implicitly shared data (the reference count is its first word)
+    // after dropping the last reference in its own code, against an earlier
+    // atomic drop of another reference: the count's own protocol, of which the
+    // sanitizer sees only the half in the project's code. A known gap: a
+    // copy's atomic increment racing with that free looks the same. Where the
     // project's code is on both stacks, if only by calling Qt, any other race
-    // may be the project's.
-    return (current.allQt && previous.madeByQt) || (current.madeByQt && previous.allQt) ||
+    // may be the project's and is reported.
+    const bool releasedByQt = current.madeByQt && current.release && !current.atomic &&
+                              previous.atomic && previous.addr == current.addr;
+    return releasedByQt || (current.allQt && previous.madeByQt) ||
+           (current.madeByQt && previous.allQt) ||
            (current.madeByQt && current.release && previous.madeByQt && previous.allocation) ||
            (current.madeByQt && current.release && !previous.known &&
             allocatedByQt(report, locations));

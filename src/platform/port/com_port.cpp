@@ -181,6 +181,8 @@ HRESULT serverClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv)
         DllGetClassObjectFn entry = serverEntry(path);
         if (!entry)
             continue;
+        // Whatever a server that passed left behind is not the next one's.
+        *ppv = nullptr;
         const HRESULT hr = entry(rclsid, riid, ppv);
         if (hr != CLASS_E_CLASSNOTAVAILABLE && hr != REGDB_E_CLASSNOTREG)
             return hr;
