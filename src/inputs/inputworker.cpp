@@ -1,6 +1,7 @@
 #include "inputs/inputworker.h"
 
 #include "inputs/eventhandler.h"
+#include "inputs/workerdispatcher.h"
 
 namespace {
 
@@ -84,5 +85,9 @@ void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT 
                 Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+    // Qt deletes a thread's dispatcher as the thread finishes, so each start
+    // needs a new one.
+    if (!m_thread.eventDispatcher())
+        m_thread.setEventDispatcher(new WorkerDispatcher);
     m_thread.start(QThread::HighestPriority);
 }

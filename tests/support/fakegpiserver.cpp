@@ -119,16 +119,35 @@ void FakeGpiServer::State::syncEvents()
             it = events.erase(it);
         }
     }
-    for (const QString &name : qAsConst(wanted)) {
-        if (events.contains(name))
-            continue;
-        const HANDLE event =
-            CreateEventW(nullptr, FALSE, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
-        if (event)
-            events.insert(name, event);
-        else
-            qWarning("FakeGpiServer: cannot create event %s", qPrintable(name));
-    }
+    for (const QString &name : qAsConst(wanted))
+        openEvent(name);
+}
+
+void FakeGpiServer::State::syncEvents(const FakeGpi &edited, const QString &oldFirst,
+                                      const QString &oldSecond)
+{
+    if (edited.firstEvent != oldFirst || edited.secondEvent != oldSecond)
+        syncEvents();
+}
+
+void FakeGpiServer::State::openEvents(const FakeGpi &gpi)
+{
+    if (!gpi.firstEvent.isEmpty())
+        openEvent(gpi.firstEvent);
+    if (!gpi.secondEvent.isEmpty())
+        openEvent(gpi.secondEvent);
+}
+
+void FakeGpiServer::State::openEvent(const QString &name)
+{
+    if (events.contains(name))
+        return;
+    const HANDLE event =
+        CreateEventW(nullptr, FALSE, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    if (event)
+        events.insert(name, event);
+    else
+        qWarning("FakeGpiServer: cannot create event %s", qPrintable(name));
 }
 
 void FakeGpiServer::State::closeEvents()
@@ -185,7 +204,7 @@ int FakeGpiServer::addGpi(const FakeGpi &gpi)
     QMutexLocker locker(&m_state->mutex);
     m_state->resolveEventNames(*entry);
     m_state->gpis.append(entry);
-    m_state->syncEvents();
+    m_state->openEvents(*entry);
     return m_state->gpis.size() - 1;
 }
 
@@ -251,9 +270,11 @@ void FakeGpiServer::modify(const QString &name, const std::function<void(FakeGpi
         qWarning("FakeGpiServer: no GPI named \"%s\"", qPrintable(name));
         return;
     }
+    const QString first = entry->firstEvent;
+    const QString second = entry->secondEvent;
     edit(*entry);
     m_state->resolveEventNames(*entry);
-    m_state->syncEvents();
+    m_state->syncEvents(*entry, first, second);
 }
 
 void FakeGpiServer::modifyAt(int index, const std::function<void(FakeGpi &)> &edit)
@@ -264,9 +285,11 @@ void FakeGpiServer::modifyAt(int index, const std::function<void(FakeGpi &)> &ed
         return;
     }
     FakeGpi &entry = *m_state->gpis[index];
+    const QString first = entry.firstEvent;
+    const QString second = entry.secondEvent;
     edit(entry);
     m_state->resolveEventNames(entry);
-    m_state->syncEvents();
+    m_state->syncEvents(entry, first, second);
 }
 
 void FakeGpiServer::setKnown(const QString &name, bool known)

@@ -44,6 +44,13 @@ struct FakeGpiServer::State
     void resolveEventNames(FakeGpi &gpi) const;
     // Creates the events the model names and closes those it no longer names.
     void syncEvents();
+    // The same after an edit of one GPI: a full sync only when its event
+    // names changed, so that playing the hardware stays cheap among
+    // thousands of GPIs.
+    void syncEvents(const FakeGpi &edited, const QString &oldFirst, const QString &oldSecond);
+    // Creates the GPI's events that do not exist yet.
+    void openEvents(const FakeGpi &gpi);
+    void openEvent(const QString &name);
     void closeEvents();
     // A new BSTR of the text, counted; an empty text gives null when
     // `emptyIsNull`.

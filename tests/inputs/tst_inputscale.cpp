@@ -1,0 +1,94 @@
+#include "inputfixture.h"
+
+#include "inputs/inputbool.h"
+
+#include <QDir>
+
+#include <sys/resource.h>
+
+#include <vector>
+
+// A console's worth of inputs under the descriptor limit most systems start
+// a process with: the worker threads must hold no descriptor of their own.
+class tst_InputScale : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { m_fixture.init(); }
+    void cleanup() { m_fixture.verifyNoLeaks(); }
+
+    void inputsBeyondTheDescriptorLimit();
+
+private:
+    InputFixture m_fixture;
+};
+
+namespace {
+
+// 10,000 by default; GPI_SCALE_INPUTS lowers it where each thread costs far
+// more than in a plain build (sanitizers). Any count above the limit of 1,024
+// still shows that no input holds a descriptor.
+int inputCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("GPI_SCALE_INPUTS", &ok);
+    return ok && count > 0 ? count : 10000;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
+}
+
+QString gpiName(int i)
+{
+    return QStringLiteral("Scale.%1").arg(i);
+}
+
+} // namespace
+
+void tst_InputScale::initTestCase()
+{
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1024)
+        limit.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
+void tst_InputScale::inputsBeyondTheDescriptorLimit()
+{
+    const int count = inputCount();
+    for (int i = 0; i < count; ++i)
+        m_fixture.server().addGpi(gpiName(i), GPIT_InputBool);
+    const int descriptorsBefore = openDescriptors();
+
+    std::vector<std::unique_ptr<CGPIInputBool>> inputs;
+    int completed = 0;
+    for (int i = 0; i < count; ++i) {
+        inputs.push_back(std::make_unique<CGPIInputBool>());
+        connect(inputs.back().get(), &CGPIBase::initComplete, this, [&completed] { ++completed; });
+        inputs.back()->setName(gpiName(i));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(completed, count, 120000);
+    // Two GPI events and a stop event per input, each waited on in its thread.
+    QCOMPARE(m_fixture.inputHandles(), 3L * count);
+    QVERIFY2(openDescriptors() - descriptorsBefore < 16,
+             qPrintable(QStringLiteral("%1 descriptors open, %2 before the inputs")
+                            .arg(openDescriptors())
+                            .arg(descriptorsBefore)));
+
+    // The first and the last input still follow their GPIs.
+    for (const int i : {0, count - 1}) {
+        QSignalSpy changed(inputs[size_t(i)].get(), &CGPIInputTypeBase::stateChanged);
+        m_fixture.server().toggle(gpiName(i));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(inputs[size_t(i)]->state(), 1);
+    }
+    inputs.clear();
+}
+
+QTEST_GUILESS_MAIN(tst_InputScale)
+#include "tst_inputscale.moc"
