@@ -1,7 +1,9 @@
 // Events and waits. One lock guards every event, so a wait on several events
 // sees them all at one instant. As in the Windows kernel, SetEvent itself
 // satisfies the blocked waits it can, in arrival order, and wakes exactly those
-// threads: a wait never wakes to find its event taken by someone else.
+// threads: a wait never wakes to find its event taken by someone else. It wakes
+// them once it has released the lock, so that a woken thread does not block
+// again on that lock.
 #include "platform/port/api.h"
 #include "platform/port/handles.h"
 #include "platform/port/stats.h"
@@ -20,13 +22,27 @@ namespace {
 
 struct Event;
 
+// What a blocked wait sleeps on: one per thread, shared with the SetEvent that
+// satisfies the wait, so that the setter can wake it after releasing the lock
+// even if the wait has returned meanwhile. A late wake-up then reaches the
+// thread's next wait, which finds itself unsatisfied and sleeps on.
+struct Wake
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool signalled = false;
+};
+
 struct Waiter
 {
-    std::vector<std::shared_ptr<Event>> events;
+    std::shared_ptr<Event> events[MAXIMUM_WAIT_OBJECTS];
+    DWORD count = 0;
     bool waitAll = false;
-    bool done = false;
+    // Stored under g_mutex once the wait is satisfied and unlinked; read by
+    // the waiting thread without it.
+    std::atomic<bool> done{false};
     DWORD result = WAIT_FAILED;
-    std::condition_variable wake;
+    std::shared_ptr<Wake> wake;
 };
 
 struct Event
@@ -38,33 +54,68 @@ struct Event
     std::vector<Waiter *> waiters; // in arrival order
 };
 
+// The threads that SetEvent satisfied, woken once the lock is released; as a
+// rule one or none, so the first needs no allocation.
+class WakeList
+{
+public:
+    void add(std::shared_ptr<Wake> wake)
+    {
+        if (!m_first)
+            m_first = std::move(wake);
+        else
+            m_more.push_back(std::move(wake));
+    }
+    ~WakeList()
+    {
+        if (m_first)
+            wake(*m_first);
+        for (const auto &w : m_more)
+            wake(*w);
+    }
+
+private:
+    static void wake(Wake &w)
+    {
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            w.signalled = true;
+        }
+        w.cv.notify_one();
+    }
+
+    std::shared_ptr<Wake> m_first;
+    std::vector<std::shared_ptr<Wake>> m_more;
+};
+
 std::mutex g_mutex;
 HandleTable<Event> g_handles;
 std::map<std::u16string, std::weak_ptr<Event>> g_names;
 std::atomic<long> g_wakeups{0};
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
+thread_local std::shared_ptr<Wake> t_wake;
 
 // Checks the wait against the events' current state and, when it is satisfied,
 // consumes the auto-reset events it takes. Called with g_mutex held.
 bool trySatisfy(Waiter &w)
 {
     if (w.waitAll) {
-        for (const auto &e : w.events)
-            if (!e->signalled)
+        for (DWORD i = 0; i < w.count; ++i)
+            if (!w.events[i]->signalled)
                 return false;
-        for (const auto &e : w.events)
-            if (!e->manualReset)
-                e->signalled = false;
+        for (DWORD i = 0; i < w.count; ++i)
+            if (!w.events[i]->manualReset)
+                w.events[i]->signalled = false;
         w.result = WAIT_OBJECT_0;
         return true;
     }
-    for (size_t i = 0; i < w.events.size(); ++i) {
+    for (DWORD i = 0; i < w.count; ++i) {
         Event &e = *w.events[i];
         if (e.signalled) {
             if (!e.manualReset)
                 e.signalled = false;
-            w.result = WAIT_OBJECT_0 + DWORD(i);
+            w.result = WAIT_OBJECT_0 + i;
             return true;
         }
     }
@@ -73,24 +124,27 @@ bool trySatisfy(Waiter &w)
 
 void unlink(Waiter &w)
 {
-    for (const auto &e : w.events)
-        e->waiters.erase(std::remove(e->waiters.begin(), e->waiters.end(), &w), e->waiters.end());
+    for (DWORD i = 0; i < w.count; ++i) {
+        auto &list = w.events[i]->waiters;
+        list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+    }
 }
 
-void releaseWaiters(Event &e)
+void releaseWaiters(Event &e, WakeList &woken)
 {
-    // Copy: satisfied waiters leave the list while it is walked.
-    const std::vector<Waiter *> queue = e.waiters;
-    for (Waiter *w : queue) {
-        if (!e.signalled)
-            break;
-        if (w->done || !trySatisfy(*w))
+    auto &queue = e.waiters;
+    for (size_t i = 0; i < queue.size() && e.signalled;) {
+        Waiter &w = *queue[i];
+        if (!trySatisfy(w)) {
+            ++i;
             continue;
-        w->done = true;
-        unlink(*w);
-        // Under the lock: once it is released the waiter may return and its
-        // Waiter, which lives on its stack, is gone.
-        w->wake.notify_one();
+        }
+        // Takes it out of this queue too: the next waiter moves up to i.
+        unlink(w);
+        woken.add(w.wake);
+        // Last: from here on the waiting thread may return, and its Waiter,
+        // which lives on its stack, is gone.
+        w.done.store(true, std::memory_order_release);
     }
 }
 
@@ -165,19 +219,21 @@ HANDLE OpenEventW(DWORD, BOOL, LPCWSTR lpName)
 
 BOOL SetEvent(HANDLE hEvent)
 {
+    // Destroyed after the lock: wakes the satisfied threads.
+    WakeList woken;
     std::lock_guard<std::mutex> lock(g_mutex);
-    std::shared_ptr<Event> event = g_handles.find(hEvent);
+    Event *event = g_handles.get(hEvent);
     if (!event)
         return invalidHandle();
     event->signalled = true;
-    releaseWaiters(*event);
+    releaseWaiters(*event, woken);
     return TRUE;
 }
 
 BOOL ResetEvent(HANDLE hEvent)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    std::shared_ptr<Event> event = g_handles.find(hEvent);
+    Event *event = g_handles.get(hEvent);
     if (!event)
         return invalidHandle();
     event->signalled = false;
@@ -204,8 +260,6 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAl
         t_lastError = ERROR_INVALID_PARAMETER;
         return WAIT_FAILED;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     Waiter w;
     w.waitAll = bWaitAll != FALSE;
     std::unique_lock<std::mutex> lock(g_mutex);
@@ -216,29 +270,49 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAl
             return WAIT_FAILED;
         }
         // Windows refuses to wait for all of a set that names one object twice.
-        if (w.waitAll && std::find(w.events.begin(), w.events.end(), event) != w.events.end()) {
+        if (w.waitAll && std::find(w.events, w.events + w.count, event) != w.events + w.count) {
             t_lastError = ERROR_INVALID_PARAMETER;
             return WAIT_FAILED;
         }
-        w.events.push_back(std::move(event));
+        w.events[w.count++] = std::move(event);
     }
     if (trySatisfy(w))
         return w.result;
     if (dwMilliseconds == 0)
         return WAIT_TIMEOUT;
-    for (const auto &e : w.events)
-        e->waiters.push_back(&w);
-    while (!w.done) {
-        if (dwMilliseconds == INFINITE) {
-            w.wake.wait(lock);
-        } else if (w.wake.wait_until(lock, deadline) == std::cv_status::timeout && !w.done) {
-            g_wakeups.fetch_add(1, std::memory_order_relaxed);
+    if (!t_wake)
+        t_wake = std::make_shared<Wake>();
+    w.wake = t_wake;
+    for (DWORD i = 0; i < w.count; ++i)
+        w.events[i]->waiters.push_back(&w);
+    lock.unlock();
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
+    Wake &wake = *w.wake;
+    const auto signalled = [&wake] { return wake.signalled; };
+    for (;;) {
+        std::unique_lock<std::mutex> sleep(wake.mutex);
+        bool woken = true;
+        if (dwMilliseconds == INFINITE)
+            wake.cv.wait(sleep, signalled);
+        else
+            woken = wake.cv.wait_until(sleep, deadline, signalled);
+        wake.signalled = false;
+        sleep.unlock();
+        g_wakeups.fetch_add(1, std::memory_order_relaxed);
+        if (w.done.load(std::memory_order_acquire))
+            return w.result;
+        if (!woken) {
+            lock.lock();
+            // Satisfied in the meantime: the wake-up still on its way goes
+            // to this thread's next wait.
+            if (w.done.load(std::memory_order_acquire))
+                return w.result;
             unlink(w);
             return WAIT_TIMEOUT;
         }
-        g_wakeups.fetch_add(1, std::memory_order_relaxed);
     }
-    return w.result;
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)

@@ -35,6 +35,14 @@ public:
         return slot ? slot->object : nullptr;
     }
 
+    // The object without a reference of the caller's; valid while the owner's
+    // lock is held.
+    T *get(HANDLE handle) const
+    {
+        const Slot *slot = slotOf(handle);
+        return slot ? slot->object.get() : nullptr;
+    }
+
     // Frees the slot and hands back its object; null when the handle is not open.
     std::shared_ptr<T> remove(HANDLE handle)
     {
