@@ -27,15 +27,13 @@ private:
 
 namespace {
 
-// 10,000 by default; GPI_SCALE_INPUTS lowers it where each thread costs far
-// more than in a plain build (sanitizers). Any count above the limit of 1,024
-// still shows that no input holds a descriptor.
-int inputCount()
-{
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("GPI_SCALE_INPUTS", &ok);
-    return ok && count > 0 ? count : 10000;
-}
+// Any count above the limit of 1,024 shows that no input holds a descriptor.
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer follows at most 8,128 threads at a time.
+constexpr int kInputs = 2000;
+#else
+constexpr int kInputs = 10000;
+#endif
 
 int openDescriptors()
 {
@@ -60,7 +58,7 @@ void tst_InputScale::initTestCase()
 
 void tst_InputScale::inputsBeyondTheDescriptorLimit()
 {
-    const int count = inputCount();
+    const int count = kInputs;
     for (int i = 0; i < count; ++i)
         m_fixture.server().addGpi(gpiName(i), GPIT_InputBool);
     const int descriptorsBefore = openDescriptors();
