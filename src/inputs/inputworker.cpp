@@ -5,6 +5,10 @@
 
 namespace {
 
+// The waiter's wait and the reaction it queues need a few KiB; a small
+// reserve keeps 10,000 workers within an ordinary address-space budget.
+constexpr uint kStackBytes = 64 * 1024;
+
 HANDLE openEvent(BSTR name)
 {
     return name ? OpenEventW(SYNCHRONIZE, TRUE, name) : nullptr;
@@ -89,5 +93,6 @@ void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT 
     // needs a new one.
     if (!m_thread.eventDispatcher())
         m_thread.setEventDispatcher(new WorkerDispatcher);
+    m_thread.setStackSize(kStackBytes);
     m_thread.start(QThread::HighestPriority);
 }

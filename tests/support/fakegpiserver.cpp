@@ -70,25 +70,31 @@ unsigned int FakeGpiServer::State::typeBit(int type)
 
 std::shared_ptr<FakeGpi> FakeGpiServer::State::resolve(const QString &name, unsigned int mask) const
 {
-    std::shared_ptr<FakeGpi> byName;
-    for (const auto &gpi : gpis) {
-        if (gpi->name != name)
-            continue;
+    const auto &entries = named(name);
+    for (const auto &gpi : entries) {
         if (mask & typeBit(gpi->type))
             return gpi;
-        if (!byName)
-            byName = gpi;
     }
-    return byName;
+    return entries.isEmpty() ? nullptr : entries.first();
 }
 
 std::shared_ptr<FakeGpi> FakeGpiServer::State::first(const QString &name) const
 {
-    for (const auto &gpi : gpis) {
-        if (gpi->name == name)
-            return gpi;
+    const auto &entries = named(name);
+    return entries.isEmpty() ? nullptr : entries.first();
+}
+
+const QList<std::shared_ptr<FakeGpi>> &FakeGpiServer::State::named(const QString &name) const
+{
+    if (!indexed) {
+        byName.clear();
+        for (const auto &gpi : gpis)
+            byName[gpi->name].append(gpi);
+        indexed = true;
     }
-    return nullptr;
+    static const QList<std::shared_ptr<FakeGpi>> none;
+    const auto it = byName.constFind(name);
+    return it == byName.constEnd() ? none : *it;
 }
 
 void FakeGpiServer::State::resolveEventNames(FakeGpi &gpi) const
@@ -204,6 +210,8 @@ int FakeGpiServer::addGpi(const FakeGpi &gpi)
     QMutexLocker locker(&m_state->mutex);
     m_state->resolveEventNames(*entry);
     m_state->gpis.append(entry);
+    if (m_state->indexed)
+        m_state->byName[entry->name].append(entry);
     m_state->openEvents(*entry);
     return m_state->gpis.size() - 1;
 }
@@ -227,6 +235,7 @@ void FakeGpiServer::removeGpi(const QString &name)
             gpis.removeAt(i);
         }
     }
+    m_state->indexed = false;
     m_state->syncEvents();
 }
 
@@ -234,6 +243,7 @@ void FakeGpiServer::clearGpis()
 {
     QMutexLocker locker(&m_state->mutex);
     m_state->gpis.clear();
+    m_state->indexed = false;
     m_state->syncEvents();
 }
 
@@ -273,6 +283,8 @@ void FakeGpiServer::modify(const QString &name, const std::function<void(FakeGpi
     const QString first = entry->firstEvent;
     const QString second = entry->secondEvent;
     edit(*entry);
+    if (entry->name != name)
+        m_state->indexed = false;
     m_state->resolveEventNames(*entry);
     m_state->syncEvents(*entry, first, second);
 }
@@ -287,7 +299,10 @@ void FakeGpiServer::modifyAt(int index, const std::function<void(FakeGpi &)> &ed
     FakeGpi &entry = *m_state->gpis[index];
     const QString first = entry.firstEvent;
     const QString second = entry.secondEvent;
+    const QString oldName = entry.name;
     edit(entry);
+    if (entry.name != oldName)
+        m_state->indexed = false;
     m_state->resolveEventNames(entry);
     m_state->syncEvents(entry, first, second);
 }

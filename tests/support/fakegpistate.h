@@ -40,6 +40,10 @@ struct FakeGpiServer::State
     // that name; null if none. Caller holds `mutex`.
     std::shared_ptr<FakeGpi> resolve(const QString &name, unsigned int mask) const;
     std::shared_ptr<FakeGpi> first(const QString &name) const;
+    // The entries of that name in model order, through an index that is
+    // rebuilt after a removal or a rename, so that lookups among thousands
+    // of GPIs stay cheap. Caller holds `mutex`.
+    const QList<std::shared_ptr<FakeGpi>> &named(const QString &name) const;
     // Fills in default event names. Caller holds `mutex`.
     void resolveEventNames(FakeGpi &gpi) const;
     // Creates the events the model names and closes those it no longer names.
@@ -62,6 +66,8 @@ struct FakeGpiServer::State
     mutable QWaitCondition changed; // any log entry, gate or hold change
     int serverId = 0;
     QList<std::shared_ptr<FakeGpi>> gpis;
+    mutable QHash<QString, QList<std::shared_ptr<FakeGpi>>> byName;
+    mutable bool indexed = false;
     QHash<QString, HANDLE> events;
     QList<FakeGpiCall> calls;
     QList<Fault> faults;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QThreadPool>
+
+// The threads among which the plug-in spreads its set-ups: the ideal time of
+// many set-ups at once is their lookups divided among these.
+inline int gpiPoolThreads()
+{
+    return QThreadPool::globalInstance()->maxThreadCount();
+}
