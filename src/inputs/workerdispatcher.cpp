@@ -28,10 +28,10 @@ bool WorkerDispatcher::hasPendingEvents()
 
 void WorkerDispatcher::wakeUp()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
-    }
+    // Notified under the lock: once the thread sees m_woken it may quit, and
+    // Qt then deletes this dispatcher.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_woken = true;
     m_wake.notify_one();
 }
 

@@ -12,21 +12,40 @@ class tst_WorkerDispatcher : public QObject
     Q_OBJECT
 
 private slots:
-    void deliversPostedCallsAndQuits();
+    void deliversPostedEventsAndQuits();
     void sleepsWhileNothingIsPosted();
     void aQuitBeforeTheLoopRunsIsNotLost();
 };
 
 namespace {
 
-// A started thread on the dispatcher, with an object living in it.
+// Counts the events delivered to it and whether each came in its own thread.
+// Posted events rather than queued functors: the sanitizer's view of Qt's
+// hand-overs (tests/tsan) follows those through postEvent() and event().
+class Context : public QObject
+{
+public:
+    std::atomic<int> delivered{0};
+    std::atomic<bool> inThread{true};
+
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        if (QThread::currentThread() != thread())
+            inThread = false;
+        ++delivered;
+    }
+};
+
+// A thread on the dispatcher, with an object living in it.
 struct Worker
 {
     Worker()
     {
         thread.setEventDispatcher(dispatcher);
         context.moveToThread(&thread);
-        thread.start();
     }
     ~Worker()
     {
@@ -36,31 +55,21 @@ struct Worker
 
     QThread thread;
     WorkerDispatcher *dispatcher = new WorkerDispatcher; // the thread owns it
-    QObject context;
+    Context context;
 };
 
 } // namespace
 
-void tst_WorkerDispatcher::deliversPostedCallsAndQuits()
+void tst_WorkerDispatcher::deliversPostedEventsAndQuits()
 {
-    std::atomic<int> calls{0};
-    std::atomic<bool> inThread{true};
-    {
-        Worker worker;
-        for (int i = 0; i < 100; ++i) {
-            QMetaObject::invokeMethod(
-                &worker.context,
-                [&] {
-                    inThread = inThread && QThread::currentThread() == &worker.thread;
-                    ++calls;
-                },
-                Qt::QueuedConnection);
-        }
-        QTRY_COMPARE(calls.load(), 100);
-        worker.thread.quit();
-        QVERIFY(worker.thread.wait(10000));
-    }
-    QVERIFY(inThread);
+    Worker worker;
+    worker.thread.start();
+    for (int i = 0; i < 100; ++i)
+        worker.context.post();
+    QTRY_COMPARE(worker.context.delivered.load(), 100);
+    QVERIFY(worker.context.inThread);
+    worker.thread.quit();
+    QVERIFY(worker.thread.wait(10000));
 }
 
 void tst_WorkerDispatcher::sleepsWhileNothingIsPosted()
@@ -70,10 +79,9 @@ void tst_WorkerDispatcher::sleepsWhileNothingIsPosted()
     connect(
         worker.dispatcher, &QAbstractEventDispatcher::awake, worker.dispatcher, [&] { ++wakeUps; },
         Qt::DirectConnection);
-    std::atomic<bool> ran{false};
-    QMetaObject::invokeMethod(
-        &worker.context, [&] { ran = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(ran.load());
+    worker.thread.start();
+    worker.context.post();
+    QTRY_COMPARE(worker.context.delivered.load(), 1);
     const int before = wakeUps;
     // A loop that spun instead of blocking would wake thousands of times.
     QTest::qWait(200);
