@@ -1,18 +1,23 @@
 // Creation against a server whose lookup takes 10 ms: what one `name` write
-// costs the QML thread, and how long 1,000 objects named at once take against
-// the ideal of 1,000 lookups spread over the pool's threads.
+// costs the QML thread, written as QML writes a property and as a direct C++
+// call, and how long 1,000 objects named at once take against the ideal of
+// 1,000 lookups spread over the pool's threads.
 #include "benchoptions.h"
 #include "benchreport.h"
 #include "countdown.h"
+#include "gpipool.h"
 #include "latencyprobe.h"
 #include "latencystats.h"
+#include "processstats.h"
 
 #include "fakegpiserver.h"
 #include "inputs/inputbool.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QThreadPool>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
 
 #include <memory>
 #include <vector>
@@ -34,9 +39,10 @@ int main(int argc, char **argv)
     const BenchOptions options = BenchOptions::parse(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
     BenchReport report(QStringLiteral("creation"), options.smoke());
-    const int single = options.count(200, 5);
+    const int single = options.count(500, 5);
     const int batch = options.count(1000, 30);
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = gpiPoolThreads();
+    qmlRegisterType<CGPIInputBool>("GPIEnumerator", 1, 0, "GPIInputBool");
 
     FakeGpiServer server;
     for (int i = 0; i < batch; ++i)
@@ -44,20 +50,48 @@ int main(int argc, char **argv)
     server.setLookupDelay(kLookupMs);
 
     // One write at a time, each creation completed before the next write.
-    std::vector<double> writesUs;
-    {
-        CGPIInputBool input;
+    const auto timeWrites = [&](QObject *input, const std::function<void(const QString &)> &write,
+                                std::vector<double> &us, long &preempted) {
         Countdown created(1);
-        QObject::connect(&input, &CGPIBase::initComplete, [&] { created.tick(); });
+        QObject::connect(qobject_cast<CGPIBase *>(input), &CGPIBase::initComplete,
+                         [&created] { created.tick(); });
         for (int i = 0; i < single && !report.failed(); ++i) {
             created.reset(1);
+            const long before = ProcessStats::ownSwitches().involuntary;
             const long long start = benchNowNs();
-            input.setName(gpiName(i % batch));
-            writesUs.push_back(double(benchNowNs() - start) / 1000.0);
+            write(gpiName(i % batch));
+            us.push_back(double(benchNowNs() - start) / 1000.0);
+            preempted += ProcessStats::ownSwitches().involuntary - before;
             if (!created.wait())
                 report.fail(QStringLiteral("a creation did not complete"));
         }
+    };
+    std::vector<double> qmlWritesUs;
+    long qmlPreempted = 0;
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import GPIEnumerator 1.0\nGPIInputBool {}\n",
+                          QUrl::fromLocalFile(QStringLiteral("creation.qml")));
+        std::unique_ptr<QObject> input(component.create());
+        if (!input) {
+            report.fail(QStringLiteral("the QML document did not load: ") +
+                        component.errorString());
+            return report.finish(options.out());
+        }
+        QQmlProperty name(input.get(), QStringLiteral("name"));
+        timeWrites(
+            input.get(), [&](const QString &value) { name.write(value); }, qmlWritesUs,
+            qmlPreempted);
     }
+    std::vector<double> writesUs;
+    long preempted = 0;
+    {
+        CGPIInputBool input;
+        timeWrites(
+            &input, [&](const QString &value) { input.setName(value); }, writesUs, preempted);
+    }
+    const LatencyStats qmlWrites(qmlWritesUs);
     const LatencyStats writes(writesUs);
 
     // All at once.
@@ -80,13 +114,26 @@ int main(int argc, char **argv)
     const double idealMs = double(batch) * kLookupMs / double(threads);
     inputs.clear();
 
-    report.add({QStringLiteral("creation: one name write on the QML thread, median"),
-                writes.median(),
+    const double perWrite = single > 0 ? 1.0 / single : NAN;
+    report.add({QStringLiteral("creation: one name write through QML, median"),
+                qmlWrites.median(),
                 QStringLiteral("us"),
                 QStringLiteral("the lookup"),
                 kLookupMs * 1000.0,
                 BenchReport::ratio(BenchReport::Op::AtMost, 0.01),
-                {{QStringLiteral("single"), writes.toJson()},
+                {{QStringLiteral("writes"), qmlWrites.toJson()},
+                 {QStringLiteral("preemptionsPerWrite"), double(qmlPreempted) * perWrite}}});
+    report.add({QStringLiteral("creation: one name write through QML, p99"), qmlWrites.p99(),
+                QStringLiteral("us"), QStringLiteral("the lookup"), kLookupMs * 1000.0,
+                BenchReport::ratio(BenchReport::Op::AtMost, 0.03), QJsonObject{}});
+    report.add({QStringLiteral("creation: one name write as a C++ call, median"),
+                writes.median(),
+                QStringLiteral("us"),
+                QStringLiteral("the lookup"),
+                kLookupMs * 1000.0,
+                BenchReport::none(),
+                {{QStringLiteral("writes"), writes.toJson()},
+                 {QStringLiteral("preemptionsPerWrite"), double(preempted) * perWrite},
                  {QStringLiteral("whileNamingAtOnce"), LatencyStats(batchWritesUs).toJson()}}});
     report.add(
         {QStringLiteral("creation: %1 objects named at once, until all completed").arg(batch),

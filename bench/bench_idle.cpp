@@ -1,5 +1,6 @@
-// What 1,000 inputs of the four kinds cost while nothing happens: processor
-// time, wake-ups of their waiters, and resident memory per input.
+// What 1,000 inputs of the four kinds cost while nothing happens, as the
+// kernel counts it (context switches of every thread, processor time), the
+// wake-ups of their waiters, and resident memory per input.
 #include "benchoptions.h"
 #include "benchreport.h"
 #include "countdown.h"
@@ -65,28 +66,29 @@ int main(int argc, char **argv)
         report.fail(QStringLiteral("the inputs' creations did not complete"));
         return report.finish(options.out());
     }
-    const double rssAfter = ProcessStats::rssKiB();
     server.clearCalls();
 
     // A creation completes once its worker thread is started, not once the
     // thread has reached its wait: the start-ups still running belong to the
     // creation, so they are given time to end before the idle span.
     const ProcessStats::Idle settling = ProcessStats::idle(options.seconds(1.0, 0.05));
+    const double rssAfter = ProcessStats::rssKiB();
     const ProcessStats::Idle idle = ProcessStats::idle(seconds);
     const double count = double(inputs.size());
     const QJsonObject details{
         {QStringLiteral("inputs"), count},
         {QStringLiteral("seconds"), idle.seconds},
-        {QStringLiteral("threadWakeups"), double(idle.threadWakeups)},
+        {QStringLiteral("voluntarySwitches"), double(idle.switches.voluntary)},
+        {QStringLiteral("involuntarySwitches"), double(idle.switches.involuntary)},
         {QStringLiteral("settlingSeconds"), settling.seconds},
         {QStringLiteral("settlingCpuMs"), settling.cpuMs},
-        {QStringLiteral("settlingThreadWakeups"), double(settling.threadWakeups)},
+        {QStringLiteral("settlingSwitches"), double(settling.switches.total())},
         {QStringLiteral("rssBeforeKiB"), rssBefore},
         {QStringLiteral("rssAfterKiB"), rssAfter}};
     const QString span = QStringLiteral("%1 inputs idle %2 s").arg(inputs.size()).arg(seconds);
-    report.add({QStringLiteral("idle: waiter wake-ups, %1").arg(span), double(idle.portWakeups),
-                QString(), QString(), NAN, BenchReport::value(BenchReport::Op::Equal, 0.0),
-                details});
+    report.add({QStringLiteral("idle: context switches of every thread, %1").arg(span),
+                double(idle.switches.total()), QString(), QString(), NAN,
+                BenchReport::value(BenchReport::Op::Equal, 0.0), details});
     report.add({QStringLiteral("idle: process CPU time, %1").arg(span),
                 idle.cpuMs,
                 QStringLiteral("ms"),
@@ -94,12 +96,19 @@ int main(int argc, char **argv)
                 NAN,
                 BenchReport::value(BenchReport::Op::Below, 1.0),
                 {}});
+    report.add({QStringLiteral("idle: waiter wake-ups (port's count), %1").arg(span),
+                double(idle.portWakeups),
+                QString(),
+                QString(),
+                NAN,
+                BenchReport::value(BenchReport::Op::Equal, 0.0),
+                {}});
     report.add({QStringLiteral("idle: resident memory per input"),
                 (rssAfter - rssBefore) / count,
                 QStringLiteral("KiB"),
                 QString(),
                 NAN,
-                BenchReport::value(BenchReport::Op::AtMost, 64.0),
+                BenchReport::value(BenchReport::Op::AtMost, 24.0),
                 {}});
     inputs.clear();
     return report.finish(options.out());

@@ -1,6 +1,10 @@
-// Event latency of a GPIInputBool against the floor (a bare waiter that posts to
-// the main thread) and against a QTimer that polls the GPI, with the wake-ups
-// each costs while nothing happens.
+// Event latency of a GPIInputBool as a QML author sees it: the time from the
+// server's event until an onStateChanged handler runs in a QQmlEngine, against
+// a floor that runs the same handler (a bare waiter that posts to the main
+// thread); the same with a C++ slot; the floor against a raw condition-variable
+// hand-off; and a QTimer that polls the GPI. Every sample of every variant is
+// interleaved in one random order. Then what each costs while nothing happens,
+// as the kernel counts it.
 #include "benchinput.h"
 #include "benchoptions.h"
 #include "benchreport.h"
@@ -15,38 +19,92 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTextStream>
 #include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-const QString kInput = QStringLiteral("bench.input");
+const QString kQmlInput = QStringLiteral("bench.qml");
+const QString kCppInput = QStringLiteral("bench.cpp");
+const QString kPolledInput = QStringLiteral("bench.polled");
 // Pause between two changes: long enough for every thread to block again.
 constexpr int kMinGapUs = 100;
 constexpr int kMaxGapUs = 600;
-// Floor and product alternate in rounds, so that noise from elsewhere on the
-// machine falls on both alike.
-constexpr int kRounds = 5;
 
-// The least any waiter can do: block on the same kind of event and, woken,
-// post a call to the main thread.
-class Floor
+// What QML sees of the floor: a type whose stateChanged the floor's waiter
+// raises, so that the same QML handler runs as for the product.
+class BenchFloor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ state NOTIFY stateChanged)
+
+public:
+    int state() const { return m_state; }
+    void flip()
+    {
+        m_state = m_state == 0 ? 1 : 0;
+        emit stateChanged();
+    }
+
+signals:
+    void stateChanged();
+
+private:
+    int m_state = 0;
+};
+
+// The QML handlers' way to the probe.
+class QmlProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QmlProbe(LatencyProbe *&probe) : m_probe(probe) {}
+    Q_INVOKABLE void seen() { m_probe->markSeen(); }
+
+private:
+    LatencyProbe *&m_probe;
+};
+
+const char kDocument[] = R"(
+import QtQml 2.15
+import GPIEnumerator 1.0
+import GPIBench 1.0
+
+QtObject {
+    property GPIInputBool product: GPIInputBool {
+        name: "bench.qml"
+        onStateChanged: probe.seen()
+    }
+    property BenchFloor floor: BenchFloor {
+        onStateChanged: probe.seen()
+    }
+}
+)";
+
+// The least any waiter on the port can do: block on the same kind of events
+// and, woken, post a call to the main thread.
+class PortFloor
 {
 public:
-    explicit Floor(LatencyProbe *&probe) : m_probe(probe)
+    PortFloor(QObject *context, std::function<void()> reaction)
+        : m_context(context), m_reaction(std::move(reaction))
     {
         m_thread = std::thread([this] {
             const HANDLE handles[] = {m_event, m_stop, m_second};
-            while (WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0) {
-                QMetaObject::invokeMethod(
-                    &m_context, [this] { m_probe->markSeen(); }, Qt::QueuedConnection);
-            }
+            while (WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0)
+                QMetaObject::invokeMethod(m_context, m_reaction, Qt::QueuedConnection);
         });
     }
-    ~Floor()
+    ~PortFloor()
     {
         SetEvent(m_stop);
         m_thread.join();
@@ -54,25 +112,72 @@ public:
         CloseHandle(m_stop);
         CloseHandle(m_second);
     }
-    void change()
+    void change(LatencyProbe &probe)
     {
-        m_probe->markSent();
+        probe.markSent();
         SetEvent(m_event);
     }
 
 private:
-    LatencyProbe *&m_probe;
-    QObject m_context;
-    const HANDLE m_event =
-        CreateEventW(nullptr, FALSE, FALSE, reinterpret_cast<LPCWSTR>(u"bench.floor.first"));
+    QObject *m_context;
+    std::function<void()> m_reaction;
+    const HANDLE m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     const HANDLE m_stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    const HANDLE m_second =
-        CreateEventW(nullptr, FALSE, FALSE, reinterpret_cast<LPCWSTR>(u"bench.floor.second"));
+    const HANDLE m_second = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread m_thread;
+};
+
+// The same hand-off with no port at all: a flag under a mutex and a condition
+// variable, the reference for the port's wait.
+class RawHandoff
+{
+public:
+    RawHandoff(QObject *context, std::function<void()> reaction)
+        : m_context(context), m_reaction(std::move(reaction))
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            for (;;) {
+                m_wake.wait(lock, [this] { return m_changed || m_stop; });
+                if (m_stop)
+                    return;
+                m_changed = false;
+                QMetaObject::invokeMethod(m_context, m_reaction, Qt::QueuedConnection);
+            }
+        });
+    }
+    ~RawHandoff()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void change(LatencyProbe &probe)
+    {
+        probe.markSent();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_changed = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    QObject *m_context;
+    std::function<void()> m_reaction;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_changed = false;
+    bool m_stop = false;
     std::thread m_thread;
 };
 
 // What a QML author would write without events: a timer that reads the GPI's
-// counters and reports a change when they moved.
+// counters and reports a change when they moved. It runs only while one of
+// its own samples is measured.
 class Poller
 {
 public:
@@ -83,7 +188,7 @@ public:
                          reinterpret_cast<void **>(&enumerator));
         IUnknown *gpi = nullptr;
         if (enumerator) {
-            BSTR name = SysAllocString(reinterpret_cast<LPCWSTR>(kInput.utf16()));
+            BSTR name = SysAllocString(reinterpret_cast<LPCWSTR>(kPolledInput.utf16()));
             enumerator->CreateGpi(name, &gpi);
             SysFreeString(name);
             enumerator->Release();
@@ -92,12 +197,9 @@ public:
             gpi->QueryInterface(IID_IVelInputGPI, reinterpret_cast<void **>(&m_input));
             gpi->Release();
         }
-        if (m_input)
-            m_input->GetCounts(&m_first, &m_second, &m_state);
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
     }
     ~Poller()
     {
@@ -105,6 +207,20 @@ public:
             m_input->Release();
     }
     bool isOpen() const { return m_input; }
+    // From the GPI's counters as they are now: changes made for the other
+    // poller's samples are not this one's.
+    void start()
+    {
+        m_input->GetCounts(&m_first, &m_second, &m_state);
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    // While it runs idle: it never sees a change, it only polls.
+    void startIdle()
+    {
+        m_idle = true;
+        start();
+    }
 
 private:
     void poll()
@@ -115,7 +231,10 @@ private:
             m_first = first;
             m_second = second;
             m_state = state;
-            m_probe->markSeen();
+            if (!m_idle) {
+                m_timer.stop();
+                m_probe->markSeen();
+            }
         }
     }
 
@@ -125,25 +244,21 @@ private:
     int m_first = 0;
     int m_second = 0;
     int m_state = 0;
+    bool m_idle = false;
 };
-
-std::vector<double> &append(std::vector<double> &to, const std::vector<double> &from)
-{
-    to.insert(to.end(), from.begin(), from.end());
-    return to;
-}
-
-double perSecond(const ProcessStats::Idle &idle)
-{
-    return idle.seconds > 0 ? double(idle.threadWakeups) / idle.seconds : NAN;
-}
 
 QJsonObject idleJson(const ProcessStats::Idle &idle)
 {
     return {{QStringLiteral("seconds"), idle.seconds},
-            {QStringLiteral("threadWakeups"), double(idle.threadWakeups)},
+            {QStringLiteral("voluntarySwitches"), double(idle.switches.voluntary)},
+            {QStringLiteral("involuntarySwitches"), double(idle.switches.involuntary)},
             {QStringLiteral("portWakeups"), double(idle.portWakeups)},
             {QStringLiteral("cpuMs"), idle.cpuMs}};
+}
+
+double switchesPerSecond(const ProcessStats::Idle &idle)
+{
+    return idle.seconds > 0 ? double(idle.switches.total()) / idle.seconds : NAN;
 }
 
 void writeHistogram(const QString &path, const LatencyStats &floor, const LatencyStats &product)
@@ -160,6 +275,20 @@ void writeHistogram(const QString &path, const LatencyStats &floor, const Latenc
     }
 }
 
+// Median and p99 of the product against the same of its floor.
+void addPair(BenchReport &report, const QString &what, const LatencyStats &product,
+             const LatencyStats &floor, const QString &floorName)
+{
+    report.add({QStringLiteral("event latency, %1, median").arg(what), product.median(),
+                QStringLiteral("us"), floorName + QStringLiteral(" median"), floor.median(),
+                BenchReport::ratio(BenchReport::Op::AtMost, 1.25),
+                QJsonObject{{QStringLiteral("product"), product.toJson()},
+                            {QStringLiteral("floor"), floor.toJson()}}});
+    report.add({QStringLiteral("event latency, %1, p99").arg(what), product.p99(),
+                QStringLiteral("us"), floorName + QStringLiteral(" p99"), floor.p99(),
+                BenchReport::ratio(BenchReport::Op::AtMost, 1.5), QJsonObject{}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,133 +298,149 @@ int main(int argc, char **argv)
     // Creation lines on stderr would time the terminal, not the plug-in.
     QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
     BenchReport report(QStringLiteral("latency"), options.smoke());
+    qmlRegisterType<CGPIInputBool>("GPIEnumerator", 1, 0, "GPIInputBool");
+    qmlRegisterType<BenchFloor>("GPIBench", 1, 0, "BenchFloor");
 
     FakeGpiServer server;
-    server.addGpi(kInput, GPIT_InputBool);
-    BenchInput line(server, kInput);
-    if (!line.isOpen()) {
-        report.fail(QStringLiteral("cannot open the GPI's events"));
+    for (const QString &name : {kQmlInput, kCppInput, kPolledInput})
+        server.addGpi(name, GPIT_InputBool);
+    BenchInput qmlLine(server, kQmlInput);
+    BenchInput cppLine(server, kCppInput);
+    BenchInput polledLine(server, kPolledInput);
+    if (!qmlLine.isOpen() || !cppLine.isOpen() || !polledLine.isOpen()) {
+        report.fail(QStringLiteral("cannot open the GPIs' events"));
         return report.finish(options.out());
     }
 
-    const int samples = options.count(10000, 50);
-    const double idleSeconds = options.seconds(3.0, 0.2);
     LatencyProbe *probe = nullptr;
+    QmlProbe qmlProbe(probe);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &qmlProbe);
+    QQmlComponent component(&engine);
+    component.setData(kDocument, QUrl::fromLocalFile(QStringLiteral("latency.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) {
+        report.fail(QStringLiteral("the QML document did not load: ") + component.errorString());
+        return report.finish(options.out());
+    }
+    auto *qmlInput = qobject_cast<CGPIInputBool *>(root->property("product").value<QObject *>());
+    auto *qmlFloor = qobject_cast<BenchFloor *>(root->property("floor").value<QObject *>());
 
-    std::vector<double> floorSamples;
-    std::vector<double> productSamples;
-    ProcessStats::Idle productIdle;
-    {
-        auto input = std::make_unique<CGPIInputBool>();
-        Countdown created(1);
-        QObject::connect(input.get(), &CGPIBase::initComplete, [&] { created.tick(); });
-        QObject::connect(input.get(), &CGPIInputTypeBase::stateChanged, [&] { probe->markSeen(); });
-        input->setName(kInput);
-        if (!created.wait()) {
-            report.fail(QStringLiteral("the input's creation did not complete"));
-            return report.finish(options.out());
-        }
-        Floor floor(probe);
-        for (int round = 0; round < kRounds && !report.failed(); ++round) {
-            const int count = samples / kRounds;
-            LatencyProbe floorProbe(count, kMinGapUs, kMaxGapUs);
-            probe = &floorProbe;
-            if (!floorProbe.run([&] { floor.change(); }))
-                report.fail(QStringLiteral("the floor's waiter stalled"));
-            append(floorSamples, floorProbe.samplesUs());
-
-            LatencyProbe productProbe(count, kMinGapUs, kMaxGapUs);
-            probe = &productProbe;
-            if (!productProbe.run([&] {
-                    const HANDLE event = line.flip();
-                    productProbe.markSent();
-                    BenchInput::announce(event);
-                }))
-                report.fail(QStringLiteral("the input stalled"));
-            append(productSamples, productProbe.samplesUs());
-        }
-        if (input->state() != line.state())
-            report.fail(QStringLiteral("the input's state differs from the server's"));
-        productIdle = ProcessStats::idle(idleSeconds);
+    CGPIInputBool cppInput;
+    QObject::connect(&cppInput, &CGPIInputTypeBase::stateChanged, [&] { probe->markSeen(); });
+    Countdown created(2);
+    for (CGPIInputBool *input : {qmlInput, &cppInput})
+        QObject::connect(input, &CGPIBase::initComplete, [&] { created.tick(); });
+    cppInput.setName(kCppInput);
+    if (!qmlInput || !qmlFloor || !created.wait()) {
+        report.fail(QStringLiteral("the inputs' creations did not complete"));
+        return report.finish(options.out());
     }
 
-    struct PollResult
-    {
-        int intervalMs;
-        std::vector<double> samples;
-        ProcessStats::Idle idle;
+    QObject context;
+    PortFloor qmlFloorWaiter(&context, [qmlFloor] { qmlFloor->flip(); });
+    PortFloor cppFloor(&context, [&] { probe->markSeen(); });
+    RawHandoff raw(&context, [&] { probe->markSeen(); });
+    Poller fastPoll(probe, 1);
+    Poller slowPoll(probe, 10);
+    if (!fastPoll.isOpen() || !slowPoll.isOpen()) {
+        report.fail(QStringLiteral("the poller cannot open the GPI"));
+        return report.finish(options.out());
+    }
+
+    const int samples = options.count(5000, 20);
+    LatencyProbe run(kMinGapUs, kMaxGapUs);
+    probe = &run;
+    const auto flipper = [&run](BenchInput &line) {
+        return [&run, &line] {
+            const HANDLE event = line.flip();
+            run.markSent();
+            BenchInput::announce(event);
+        };
     };
-    QList<PollResult> polls;
-    for (const int interval : {1, 10}) {
-        PollResult result{interval, {}, {}};
-        const int count = interval == 1 ? options.count(2000, 20) : options.count(400, 5);
-        LatencyProbe pollProbe(count, kMinGapUs, kMaxGapUs + interval * 1000);
-        probe = &pollProbe;
-        Poller poller(probe, interval);
-        if (!poller.isOpen()) {
-            report.fail(QStringLiteral("the poller cannot open the GPI"));
-            break;
-        }
-        if (!pollProbe.run([&] {
-                pollProbe.markSent();
-                line.flip();
-            }))
-            report.fail(QStringLiteral("the %1 ms poll stalled").arg(interval));
-        result.samples = pollProbe.samplesUs();
-        result.idle = ProcessStats::idle(idleSeconds);
-        polls.append(result);
-        server.clearCalls();
-    }
+    const int productQml = run.add({flipper(qmlLine), samples, 0, {}});
+    const int floorQml = run.add({[&] { qmlFloorWaiter.change(run); }, samples, 0, {}});
+    const int productCpp = run.add({flipper(cppLine), samples, 0, {}});
+    const int floorCpp = run.add({[&] { cppFloor.change(run); }, samples, 0, {}});
+    const int rawCpp = run.add({[&] { raw.change(run); }, samples, 0, {}});
+    const auto poll = [&run, &polledLine] {
+        run.markSent();
+        polledLine.flip();
+    };
+    const int fast = run.add({poll, options.count(1000, 10), 1000, [&] { fastPoll.start(); }});
+    const int slow = run.add({poll, options.count(300, 5), 10000, [&] { slowPoll.start(); }});
+    if (!run.run())
+        report.fail(QStringLiteral("a change stalled"));
+    if (qmlInput->state() != qmlLine.state() || cppInput.state() != cppLine.state())
+        report.fail(QStringLiteral("an input's state differs from the server's"));
+    server.clearCalls();
 
-    const LatencyStats floorStats(floorSamples);
-    const LatencyStats productStats(productSamples);
-    const QJsonObject distributions{{QStringLiteral("product"), productStats.toJson()},
-                                    {QStringLiteral("floor"), floorStats.toJson()}};
-    report.add({QStringLiteral("event latency, median"), productStats.median(),
-                QStringLiteral("us"), QStringLiteral("floor median"), floorStats.median(),
-                BenchReport::ratio(BenchReport::Op::AtMost, 1.5), distributions});
-    report.add({QStringLiteral("event latency, p99"),
-                productStats.p99(),
-                QStringLiteral("us"),
-                QStringLiteral("floor median"),
-                floorStats.median(),
-                BenchReport::ratio(BenchReport::Op::AtMost, 5.0),
-                {}});
-    // No waiter can do better than this: the machine's own jitter.
-    report.add({QStringLiteral("floor latency, p99"),
-                floorStats.p99(),
-                QStringLiteral("us"),
-                QStringLiteral("floor median"),
-                floorStats.median(),
-                BenchReport::none(),
-                {}});
-    report.add({QStringLiteral("event latency, max"),
-                productStats.max(),
-                QStringLiteral("us"),
-                QStringLiteral("floor max"),
-                floorStats.max(),
-                BenchReport::none(),
-                {}});
+    const double idleSeconds = options.seconds(3.0, 0.2);
+    const ProcessStats::Idle productIdle = ProcessStats::idle(idleSeconds);
+    fastPoll.startIdle();
+    const ProcessStats::Idle fastIdle = ProcessStats::idle(idleSeconds);
+    fastPoll.stop();
+    slowPoll.startIdle();
+    const ProcessStats::Idle slowIdle = ProcessStats::idle(idleSeconds);
+    slowPoll.stop();
 
-    for (const PollResult &poll : qAsConst(polls)) {
-        const LatencyStats stats(poll.samples);
-        const QString name = QStringLiteral("%1 ms poll").arg(poll.intervalMs);
-        const bool fast = poll.intervalMs == 1;
-        report.add({QStringLiteral("event latency, median, vs %1").arg(name), productStats.median(),
-                    QStringLiteral("us"), name + QStringLiteral(" median"), stats.median(),
-                    fast ? BenchReport::ratio(BenchReport::Op::AtMost, 0.1) : BenchReport::none(),
-                    stats.toJson()});
-        report.add({QStringLiteral("idle wake-ups per second, vs %1").arg(name),
-                    perSecond(productIdle),
-                    QStringLiteral("1/s"),
-                    name,
-                    perSecond(poll.idle),
-                    fast ? BenchReport::ratio(BenchReport::Op::Below, 0.001) : BenchReport::none(),
-                    {{QStringLiteral("product"), idleJson(productIdle)},
-                     {QStringLiteral("poll"), idleJson(poll.idle)}}});
+    const LatencyStats productQmlStats(run.samplesUs(productQml));
+    const LatencyStats floorQmlStats(run.samplesUs(floorQml));
+    const LatencyStats productCppStats(run.samplesUs(productCpp));
+    const LatencyStats floorCppStats(run.samplesUs(floorCpp));
+    const LatencyStats rawStats(run.samplesUs(rawCpp));
+    addPair(report, QStringLiteral("QML handler"), productQmlStats, floorQmlStats,
+            QStringLiteral("floor with the same handler,"));
+    addPair(report, QStringLiteral("C++ slot"), productCppStats, floorCppStats,
+            QStringLiteral("floor,"));
+    report.add({QStringLiteral("floor (port wait and post), median"), floorCppStats.median(),
+                QStringLiteral("us"), QStringLiteral("raw condition-variable hand-off"),
+                rawStats.median(), BenchReport::ratio(BenchReport::Op::AtMost, 1.05),
+                QJsonObject{{QStringLiteral("raw"), rawStats.toJson()}}});
+    report.add({QStringLiteral("floor (port wait and post), p99"), floorCppStats.p99(),
+                QStringLiteral("us"), QStringLiteral("raw hand-off p99"), rawStats.p99(),
+                BenchReport::none(), QJsonObject{}});
+    report.add({QStringLiteral("event latency, QML handler, max"), productQmlStats.max(),
+                QStringLiteral("us"), QStringLiteral("floor max"), floorQmlStats.max(),
+                BenchReport::none(), QJsonObject{}});
+
+    struct Poll
+    {
+        QString name;
+        int variant;
+        const ProcessStats::Idle *idle;
+        bool judged;
+    };
+    for (const Poll &p : {Poll{QStringLiteral("1 ms poll"), fast, &fastIdle, true},
+                          Poll{QStringLiteral("10 ms poll"), slow, &slowIdle, false}}) {
+        const LatencyStats stats(run.samplesUs(p.variant));
+        report.add(
+            {QStringLiteral("event latency, QML handler, median, vs %1").arg(p.name),
+             productQmlStats.median(), QStringLiteral("us"), p.name + QStringLiteral(" median"),
+             stats.median(),
+             p.judged ? BenchReport::ratio(BenchReport::Op::AtMost, 0.1) : BenchReport::none(),
+             stats.toJson()});
+        report.add(
+            {QStringLiteral("idle: context switches per second, vs %1").arg(p.name),
+             switchesPerSecond(productIdle), QStringLiteral("1/s"), p.name,
+             switchesPerSecond(*p.idle),
+             p.judged ? BenchReport::ratio(BenchReport::Op::Below, 0.001) : BenchReport::none(),
+             QJsonObject{{QStringLiteral("product"), idleJson(productIdle)},
+                         {QStringLiteral("poll"), idleJson(*p.idle)}}});
+        report.add(
+            {QStringLiteral("idle: process CPU time, vs %1").arg(p.name), productIdle.cpuMs,
+             QStringLiteral("ms"), p.name, p.idle->cpuMs,
+             p.judged ? BenchReport::ratio(BenchReport::Op::Below, 0.01) : BenchReport::none(),
+             QJsonObject{}});
     }
+    report.add({QStringLiteral("idle: waiter wake-ups (port's count)"),
+                double(productIdle.portWakeups), QString(), QString(), NAN,
+                BenchReport::value(BenchReport::Op::Equal, 0.0), QJsonObject{}});
 
     if (!options.histogram().isEmpty())
-        writeHistogram(options.histogram(), floorStats, productStats);
+        writeHistogram(options.histogram(), floorQmlStats, productQmlStats);
+    root.reset();
     return report.finish(options.out());
 }
+
+#include "bench_latency.moc"

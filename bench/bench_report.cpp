@@ -1,9 +1,15 @@
 // Joins the figures that the benchmarks wrote into one table (Markdown, so that
 // it reads in a terminal and pastes into the README) and one JSON file.
 //
-//   gpibench_report [--json OUT] [--load-before "1.0 0.5 0.2"] RESULT.json...
+//   gpibench_report [--json OUT] [--load-before "1.0 0.5 0.2"] [--compare OLD.json]
+//                   RESULT.json...
+//
+// With --compare, the ratios (or, for a figure without a reference, the values)
+// of a bench.json saved from an earlier run stand beside the new ones, so that
+// a change can be judged against the last landed one.
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +46,28 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The figures of an earlier joined run by benchmark and name: their ratio, or
+// their value where they have no reference.
+QHash<QString, double> loadEarlier(const QString &path, QString *problem)
+{
+    QHash<QString, double> earlier;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = path + QStringLiteral(": cannot be read");
+        return earlier;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue &v : root.value(QStringLiteral("figures")).toArray()) {
+        const QJsonObject f = v.toObject();
+        const QJsonValue x = f.value(f.contains(QStringLiteral("ratio")) ? QStringLiteral("ratio")
+                                                                         : QStringLiteral("value"));
+        earlier.insert(f.value(QStringLiteral("benchmark")).toString() + QLatin1Char('/') +
+                           f.value(QStringLiteral("figure")).toString(),
+                       x.isDouble() ? x.toDouble() : NAN);
+    }
+    return earlier;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -48,12 +76,15 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString jsonOut;
     QString loadBefore;
+    QString comparePath;
     QStringList inputs;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--json") && i + 1 < args.size())
             jsonOut = args[++i];
         else if (args[i] == QLatin1String("--load-before") && i + 1 < args.size())
             loadBefore = args[++i];
+        else if (args[i] == QLatin1String("--compare") && i + 1 < args.size())
+            comparePath = args[++i];
         else
             inputs.append(args[i]);
     }
@@ -63,8 +94,17 @@ int main(int argc, char **argv)
     int missed = 0;
     int targets = 0;
     bool smoke = false;
-    std::printf("| Figure | Value | Reference (same run) | Ratio | Target | Met |\n");
-    std::printf("|---|---:|---:|---:|---|---|\n");
+    QHash<QString, double> earlier;
+    if (!comparePath.isEmpty()) {
+        QString problem;
+        earlier = loadEarlier(comparePath, &problem);
+        if (!problem.isEmpty())
+            problems.append(problem);
+    }
+    const bool comparing = !comparePath.isEmpty();
+    std::printf("| Figure | Value | Reference (same run) | Ratio | Target | Met |%s\n",
+                comparing ? " Earlier | New / earlier |" : "");
+    std::printf("|---|---:|---:|---:|---|---|%s\n", comparing ? "---:|---:|" : "");
     for (const QString &path : qAsConst(inputs)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -101,10 +141,23 @@ int main(int argc, char **argv)
                 met = ok ? QStringLiteral("yes") : QStringLiteral("**no**");
                 missed += ok ? 0 : 1;
             }
-            std::printf("| %s | %s | %s | %s | %s | %s |\n",
+            QString comparison;
+            if (comparing) {
+                const QString key =
+                    benchmark + QLatin1Char('/') + f.value(QStringLiteral("figure")).toString();
+                const double now =
+                    f.value(f.contains(QStringLiteral("ratio")) ? QStringLiteral("ratio")
+                                                                : QStringLiteral("value"))
+                        .toDouble(NAN);
+                const double then = earlier.value(key, NAN);
+                comparison = QStringLiteral(" %1 | %2 |")
+                                 .arg(earlier.contains(key) ? format(then) : QStringLiteral("new"),
+                                      then != 0.0 ? format(now / then) : QStringLiteral("n/a"));
+            }
+            std::printf("| %s | %s | %s | %s | %s | %s |%s\n",
                         qPrintable(f.value(QStringLiteral("figure")).toString()), qPrintable(value),
                         qPrintable(reference), qPrintable(ratio), qPrintable(target),
-                        qPrintable(met));
+                        qPrintable(met), qPrintable(comparison));
         }
     }
     const QString loadAfter = loadAverage();

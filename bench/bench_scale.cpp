@@ -123,13 +123,17 @@ int main(int argc, char **argv)
                 result.rssPerInputKiB = (ProcessStats::rssKiB() - rssBefore) / count;
             }
             server.setLookupDelay(0);
-            LatencyProbe roundProbe(samplesPerRound, kMinGapUs, kMaxGapUs);
+            LatencyProbe roundProbe(kMinGapUs, kMaxGapUs);
             probe = &roundProbe;
-            if (!roundProbe.run([&] {
-                    const HANDLE event = line.flip();
-                    roundProbe.markSent();
-                    BenchInput::announce(event);
-                }))
+            roundProbe.add({[&] {
+                                const HANDLE event = line.flip();
+                                roundProbe.markSent();
+                                BenchInput::announce(event);
+                            },
+                            samplesPerRound,
+                            0,
+                            {}});
+            if (!roundProbe.run())
                 report.fail(QStringLiteral("the input stalled with %1 alive").arg(count));
             server.setLookupDelay(kLookupMs);
             if (inputs.front()->state() != line.state())

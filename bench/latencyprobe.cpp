@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -14,10 +15,15 @@ long long benchNowNs()
         .count();
 }
 
-LatencyProbe::LatencyProbe(int samples, int minGapUs, int maxGapUs)
-    : m_samples(samples), m_minGapUs(minGapUs), m_maxGapUs(maxGapUs)
+LatencyProbe::LatencyProbe(int minGapUs, int maxGapUs) : m_minGapUs(minGapUs), m_maxGapUs(maxGapUs)
+{}
+
+int LatencyProbe::add(Variant variant)
 {
-    m_samplesUs.reserve(size_t(samples));
+    m_samplesUs.emplace_back();
+    m_samplesUs.back().reserve(size_t(variant.samples));
+    m_variants.push_back(std::move(variant));
+    return int(m_variants.size()) - 1;
 }
 
 void LatencyProbe::markSent()
@@ -31,20 +37,29 @@ void LatencyProbe::markSeen()
     const long long now = benchNowNs();
     if (!m_pending.exchange(false))
         return;
-    m_samplesUs.push_back(double(now - m_sentNs.load()) / 1000.0);
+    m_samplesUs[size_t(m_current.load())].push_back(double(now - m_sentNs.load()) / 1000.0);
     m_seen.release();
 }
 
-bool LatencyProbe::run(const std::function<void()> &change, int stallMs)
+bool LatencyProbe::run(int stallMs)
 {
+    std::mt19937 random(7);
+    std::vector<int> order;
+    for (size_t v = 0; v < m_variants.size(); ++v)
+        order.insert(order.end(), size_t(m_variants[v].samples), int(v));
+    std::shuffle(order.begin(), order.end(), random);
+
     QEventLoop loop;
     bool stalled = false;
     std::thread driver([&] {
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> gap(m_minGapUs, m_maxGapUs);
-        for (int i = 0; i < m_samples; ++i) {
+        for (const int v : order) {
+            const Variant &variant = m_variants[size_t(v)];
+            std::uniform_int_distribution<int> gap(m_minGapUs, m_maxGapUs + variant.extraGapUs);
+            if (variant.arm)
+                QMetaObject::invokeMethod(&loop, variant.arm, Qt::BlockingQueuedConnection);
             std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
-            change();
+            m_current.store(v);
+            variant.change();
             if (!m_seen.tryAcquire(1, stallMs)) {
                 stalled = true;
                 break;

@@ -12,31 +12,53 @@
 // calls markSeen() when the change arrives. Between changes the driver pauses
 // for a random gap, so that every change meets a quiet system, at a random
 // phase of any timer that polls for it.
+//
+// Several variants (the product, its floor, the alternatives) are measured in
+// one run, their samples interleaved one at a time in random order, so that
+// noise from elsewhere and the state of the caches fall on all of them alike.
 class LatencyProbe
 {
 public:
-    LatencyProbe(int samples, int minGapUs, int maxGapUs);
+    struct Variant
+    {
+        // Driver thread: signals one change, calling markSent() right before.
+        std::function<void()> change;
+        int samples = 0;
+        // Added to the gap's upper end (a poller's interval: a random phase).
+        int extraGapUs = 0;
+        // Main thread, before each of the variant's changes (may be empty).
+        std::function<void()> arm;
+    };
+
+    LatencyProbe(int minGapUs, int maxGapUs);
+
+    // Returns the variant's index for samplesUs().
+    int add(Variant variant);
 
     // Driver thread, right before the change is signalled.
     void markSent();
     // Main thread; only the first call after a markSent() counts.
     void markSeen();
 
-    // Runs `change` once per sample on a driver thread while the main thread's
+    // Runs every variant's changes on a driver thread while the main thread's
     // event loop runs. False if a change was not seen within `stallMs` (a
     // safety bound on a hung benchmark, far above any latency measured).
-    bool run(const std::function<void()> &change, int stallMs = 20000);
+    bool run(int stallMs = 20000);
 
-    const std::vector<double> &samplesUs() const { return m_samplesUs; }
+    const std::vector<double> &samplesUs(int variant = 0) const
+    {
+        return m_samplesUs[size_t(variant)];
+    }
 
 private:
-    const int m_samples;
     const int m_minGapUs;
     const int m_maxGapUs;
+    std::vector<Variant> m_variants;
+    std::vector<std::vector<double>> m_samplesUs;
+    std::atomic<int> m_current{0};
     std::atomic<long long> m_sentNs{0};
     std::atomic<bool> m_pending{false};
     QSemaphore m_seen;
-    std::vector<double> m_samplesUs;
 };
 
 // Monotonic clock, nanoseconds.

@@ -16,16 +16,26 @@
 
 namespace {
 
-long statusField(const QString &path, const QByteArray &field)
+long statusField(const QByteArray &status, const QByteArray &field)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : status.split('\n')) {
         if (line.startsWith(field))
             return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+QByteArray readStatus(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ProcessStats::Switches switchesOf(const QString &statusPath)
+{
+    const QByteArray status = readStatus(statusPath);
+    return {statusField(status, "voluntary_ctxt_switches:"),
+            statusField(status, "nonvoluntary_ctxt_switches:")};
 }
 
 } // namespace
@@ -39,21 +49,28 @@ double ProcessStats::cpuMs()
 
 double ProcessStats::rssKiB()
 {
-    return double(statusField(QStringLiteral("/proc/self/status"), "VmRSS:"));
+    return double(statusField(readStatus(QStringLiteral("/proc/self/status")), "VmRSS:"));
 }
 
-long ProcessStats::otherThreadsSwitches()
+ProcessStats::Switches ProcessStats::otherThreadsSwitches()
 {
     const QString self = QString::number(long(syscall(SYS_gettid)));
-    long total = 0;
+    Switches total;
     const QStringList tasks =
         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &tid : tasks) {
-        if (tid != self)
-            total += statusField(QStringLiteral("/proc/self/task/%1/status").arg(tid),
-                                 "voluntary_ctxt_switches:");
+        if (tid == self)
+            continue;
+        const Switches s = switchesOf(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+        total.voluntary += s.voluntary;
+        total.involuntary += s.involuntary;
     }
     return total;
+}
+
+ProcessStats::Switches ProcessStats::ownSwitches()
+{
+    return switchesOf(QStringLiteral("/proc/thread-self/status"));
 }
 
 ProcessStats::Idle ProcessStats::idle(double seconds)
@@ -61,7 +78,7 @@ ProcessStats::Idle ProcessStats::idle(double seconds)
     Idle result;
     QEventLoop loop;
     std::thread helper([&] {
-        const long switches0 = otherThreadsSwitches();
+        const Switches switches0 = otherThreadsSwitches();
         const long wakeups0 = GpiPortWaitWakeups();
         const double cpu0 = cpuMs();
         const auto start = std::chrono::steady_clock::now();
@@ -70,10 +87,11 @@ ProcessStats::Idle ProcessStats::idle(double seconds)
         const long wakeups1 = GpiPortWaitWakeups();
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const long switches1 = otherThreadsSwitches();
+        const Switches switches1 = otherThreadsSwitches();
         result.cpuMs = cpu1 - cpu0;
         result.portWakeups = wakeups1 - wakeups0;
-        result.threadWakeups = switches1 - switches0;
+        result.switches.voluntary = switches1.voluntary - switches0.voluntary;
+        result.switches.involuntary = switches1.involuntary - switches0.involuntary;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
