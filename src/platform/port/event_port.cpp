@@ -22,10 +22,12 @@ namespace {
 
 struct Event;
 
-// What a blocked wait sleeps on: one per thread, shared with the SetEvent that
-// satisfies the wait, so that the setter can wake it after releasing the lock
-// even if the wait has returned meanwhile. A late wake-up then reaches the
-// thread's next wait, which finds itself unsatisfied and sleeps on.
+// What a blocked wait sleeps on, one per thread. The SetEvent that satisfies
+// the wait wakes it after releasing the lock, when the wait may have returned
+// already: a late wake-up then reaches the thread's next wait, which finds
+// itself unsatisfied and sleeps on. So that such a wake-up never reaches freed
+// memory, a Wake is never freed: a thread that ends hands its own on to a
+// later thread.
 struct Wake
 {
     std::mutex mutex;
@@ -42,7 +44,7 @@ struct Waiter
     // the waiting thread without it.
     std::atomic<bool> done{false};
     DWORD result = WAIT_FAILED;
-    std::shared_ptr<Wake> wake;
+    Wake *wake = nullptr;
 };
 
 struct Event
@@ -59,18 +61,18 @@ struct Event
 class WakeList
 {
 public:
-    void add(std::shared_ptr<Wake> wake)
+    void add(Wake *wake)
     {
         if (!m_first)
-            m_first = std::move(wake);
+            m_first = wake;
         else
-            m_more.push_back(std::move(wake));
+            m_more.push_back(wake);
     }
     ~WakeList()
     {
         if (m_first)
             wake(*m_first);
-        for (const auto &w : m_more)
+        for (Wake *w : m_more)
             wake(*w);
     }
 
@@ -84,8 +86,8 @@ private:
         w.cv.notify_one();
     }
 
-    std::shared_ptr<Wake> m_first;
-    std::vector<std::shared_ptr<Wake>> m_more;
+    Wake *m_first = nullptr;
+    std::vector<Wake *> m_more;
 };
 
 std::mutex g_mutex;
@@ -93,8 +95,38 @@ HandleTable<Event> g_handles;
 std::map<std::u16string, std::weak_ptr<Event>> g_names;
 std::atomic<long> g_wakeups{0};
 
+// Never destroyed, like the Wakes it holds: a thread may end after the
+// process's static destructors have run.
+std::vector<Wake *> &g_freeWakes = *new std::vector<Wake *>;
+
 thread_local DWORD t_lastError = ERROR_SUCCESS;
-thread_local std::shared_ptr<Wake> t_wake;
+
+struct ThreadWake
+{
+    Wake *wake = nullptr;
+    ~ThreadWake()
+    {
+        if (!wake)
+            return;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_freeWakes.push_back(wake);
+    }
+};
+thread_local ThreadWake t_wake;
+
+// The calling thread's Wake. Called with g_mutex held.
+Wake *threadWake()
+{
+    if (!t_wake.wake) {
+        if (g_freeWakes.empty()) {
+            t_wake.wake = new Wake;
+        } else {
+            t_wake.wake = g_freeWakes.back();
+            g_freeWakes.pop_back();
+        }
+    }
+    return t_wake.wake;
+}
 
 // Checks the wait against the events' current state and, when it is satisfied,
 // consumes the auto-reset events it takes. Called with g_mutex held.
@@ -280,9 +312,7 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAl
         return w.result;
     if (dwMilliseconds == 0)
         return WAIT_TIMEOUT;
-    if (!t_wake)
-        t_wake = std::make_shared<Wake>();
-    w.wake = t_wake;
+    w.wake = threadWake();
     for (DWORD i = 0; i < w.count; ++i)
         w.events[i]->waiters.push_back(&w);
     lock.unlock();
