@@ -1,6 +1,6 @@
 // What 1, 100, 1,000 and 10,000 GPIInputBools cost: the event latency of one
-// of them while the others wait, the resident memory each adds, the time to
-// set them all up against a server whose lookup takes a while, and the time
+// of them while the others wait (beside a bare waiter's among as many threads), the resident memory
+// each adds, the time to set them all up against a server whose lookup takes a while, and the time
 // to tear them all down.
 #include "benchinput.h"
 #include "benchoptions.h"
@@ -9,6 +9,7 @@
 #include "gpipool.h"
 #include "latencyprobe.h"
 #include "latencystats.h"
+#include "portfloor.h"
 #include "processstats.h"
 
 #include "fakegpiserver.h"
@@ -42,6 +43,7 @@ QString gpiName(int i)
 struct Population
 {
     std::vector<double> latencyUs;
+    std::vector<double> floorUs;
     double setupMs = NAN;    // first round
     double teardownMs = NAN; // first round
     double rssPerInputKiB = NAN;
@@ -91,6 +93,10 @@ int main(int argc, char **argv)
 
     QMap<int, Population> results;
     LatencyProbe *probe = nullptr;
+    // A bare waiter among the same threads, interleaved with the input: what
+    // the machine itself makes of so many threads.
+    QObject context;
+    PortFloor floor(&context, [&] { probe->markSeen(); });
     for (int round = 0; round < kRounds && !report.failed(); ++round) {
         for (const int count : counts) {
             Population &result = results[count];
@@ -133,13 +139,16 @@ int main(int argc, char **argv)
                             samplesPerRound,
                             0,
                             {}});
+            roundProbe.add({[&] { floor.change(roundProbe); }, samplesPerRound, 0, {}});
             if (!roundProbe.run())
                 report.fail(QStringLiteral("the input stalled with %1 alive").arg(count));
             server.setLookupDelay(kLookupMs);
             if (inputs.front()->state() != line.state())
                 report.fail(QStringLiteral("the input's state differs from the server's"));
-            result.latencyUs.insert(result.latencyUs.end(), roundProbe.samplesUs().begin(),
-                                    roundProbe.samplesUs().end());
+            result.latencyUs.insert(result.latencyUs.end(), roundProbe.samplesUs(0).begin(),
+                                    roundProbe.samplesUs(0).end());
+            result.floorUs.insert(result.floorUs.end(), roundProbe.samplesUs(1).begin(),
+                                  roundProbe.samplesUs(1).end());
             server.clearCalls();
             const long long teardownStart = benchNowNs();
             inputs.clear();
@@ -151,9 +160,11 @@ int main(int argc, char **argv)
     }
 
     const LatencyStats one(results.value(1).latencyUs);
+    const LatencyStats floorOne(results.value(1).floorUs);
     for (const int count : counts) {
         const Population &result = results[count];
         const LatencyStats stats(result.latencyUs);
+        const LatencyStats floorStats(result.floorUs);
         const bool judged = count == counts.last();
         const QString alive = QStringLiteral("%1 input%2").arg(count).arg(count == 1 ? "" : "s");
         report.add(

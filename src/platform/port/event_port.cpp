@@ -40,9 +40,11 @@ struct Waiter
     std::shared_ptr<Event> events[MAXIMUM_WAIT_OBJECTS];
     DWORD count = 0;
     bool waitAll = false;
-    // Stored under g_mutex once the wait is satisfied and unlinked; read by
-    // the waiting thread without it.
-    std::atomic<bool> done{false};
+    // Under g_mutex. A satisfied wait leaves only the queue of the event that
+    // satisfied it; the waiting thread takes itself out of the others, whose
+    // lines its own cache still holds, so that SetEvent touches no more than
+    // it must before it wakes the thread.
+    bool done = false;
     DWORD result = WAIT_FAILED;
     Wake *wake = nullptr;
 };
@@ -167,16 +169,14 @@ void releaseWaiters(Event &e, WakeList &woken)
     auto &queue = e.waiters;
     for (size_t i = 0; i < queue.size() && e.signalled;) {
         Waiter &w = *queue[i];
-        if (!trySatisfy(w)) {
+        if (w.done || !trySatisfy(w)) {
             ++i;
             continue;
         }
-        // Takes it out of this queue too: the next waiter moves up to i.
-        unlink(w);
+        w.done = true;
         woken.add(w.wake);
-        // Last: from here on the waiting thread may return, and its Waiter,
-        // which lives on its stack, is gone.
-        w.done.store(true, std::memory_order_release);
+        // The next waiter moves up to i.
+        queue.erase(queue.begin() + std::ptrdiff_t(i));
     }
 }
 
@@ -331,17 +331,14 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAl
         wake.signalled = false;
         sleep.unlock();
         g_wakeups.fetch_add(1, std::memory_order_relaxed);
-        if (w.done.load(std::memory_order_acquire))
-            return w.result;
-        if (!woken) {
-            lock.lock();
-            // Satisfied in the meantime: the wake-up still on its way goes
-            // to this thread's next wait.
-            if (w.done.load(std::memory_order_acquire))
-                return w.result;
+        lock.lock();
+        // Satisfied after the time-out, the wake-up still on its way goes to
+        // this thread's next wait.
+        if (w.done || !woken) {
             unlink(w);
-            return WAIT_TIMEOUT;
+            return w.done ? w.result : WAIT_TIMEOUT;
         }
+        lock.unlock();
     }
 }
 
