@@ -172,6 +172,12 @@ int main(int argc, char **argv)
              QStringLiteral("us"), QStringLiteral("median with 1 alive"), one.median(),
              judged ? BenchReport::ratio(BenchReport::Op::AtMost, 1.25) : BenchReport::none(),
              stats.toJson()});
+        if (count > 1) {
+            report.add({QStringLiteral("scale: floor latency, median, %1 alive").arg(alive),
+                        floorStats.median(), QStringLiteral("us"),
+                        QStringLiteral("floor with 1 alive"), floorOne.median(),
+                        BenchReport::none(), floorStats.toJson()});
+        }
         if (count >= 100) {
             report.add(
                 {QStringLiteral("scale: resident memory per idle input, %1").arg(alive),
