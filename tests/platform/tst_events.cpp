@@ -191,6 +191,35 @@ TEST(Events, OneSetReleasesOneOfSeveralWaiters)
         CloseHandle(h);
 }
 
+// A wait satisfied by one of its events takes nothing from the others, even
+// when they are set the moment it is released.
+TEST(Events, ASatisfiedWaitLeavesItsOtherEventsAlone)
+{
+    HANDLE first = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE second = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_TRUE(first && second && started) << "events created";
+    for (int round = 0; round < 200; ++round) {
+        DWORD result = kSentinel;
+        std::thread waiter([&] {
+            HANDLE both[2] = {first, second};
+            SetEvent(started);
+            result = WaitForMultipleObjects(2, both, FALSE, kLongMs);
+        });
+        ASSERT_EQ(WaitForSingleObject(started, kLongMs), WAIT_OBJECT_0) << "the waiter started";
+        SetEvent(first);
+        SetEvent(second);
+        waiter.join();
+        // Set together before the wait began, both are signalled and the
+        // lowest index wins; either way one event is taken and one is left.
+        ASSERT_EQ(result, WAIT_OBJECT_0) << "round " << round;
+        ASSERT_TRUE(isSignalled(second)) << "round " << round << ": the second set was lost";
+        ASSERT_FALSE(isSignalled(first)) << "round " << round << ": the first is consumed";
+    }
+    for (HANDLE h : {first, second, started})
+        CloseHandle(h);
+}
+
 TEST(Events, FiniteTimeoutExpires)
 {
     HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
