@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 
+WorkerDispatcher::~WorkerDispatcher()
+{
+    // A quit() may still be inside interrupt() as the thread finishes; Qt
+    // orders the two with a lock of its own, this makes the order explicit.
+    std::lock_guard<std::mutex> lock(m_mutex);
+}
+
 bool WorkerDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     emit awake();

@@ -17,6 +17,7 @@ class WorkerDispatcher final : public QAbstractEventDispatcher
 {
 public:
     WorkerDispatcher() = default;
+    ~WorkerDispatcher() override;
 
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
     void registerSocketNotifier(QSocketNotifier *) override {}

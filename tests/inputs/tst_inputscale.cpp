@@ -29,8 +29,9 @@ namespace {
 
 // Any count above the limit of 1,024 shows that no input holds a descriptor.
 #if defined(__SANITIZE_THREAD__)
-// The thread sanitizer follows at most 8,128 threads at a time.
-constexpr int kInputs = 2000;
+// The thread sanitizer follows at most 8,128 threads at a time, and the
+// fewer it follows, the longer the history it keeps of each.
+constexpr int kInputs = 1100;
 #else
 constexpr int kInputs = 10000;
 #endif
