@@ -10,7 +10,10 @@ set(CMAKE_C_COMPILER ${GPI_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${GPI_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${GPI_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${GPI_MINGW_TRIPLE})
+# GPI_QT_WINDOWS_PREFIX: an installation of Qt for Windows (its host tools
+# run on the build machine), searched like the system's own root.
+set(CMAKE_FIND_ROOT_PATH /usr/${GPI_MINGW_TRIPLE} ${GPI_QT_WINDOWS_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GPI_QT_WINDOWS_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -20,6 +23,19 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    # Qt's DLLs need the compiler's runtime DLLs.
+    set(_dlls "")
+    foreach(_dll libstdc++-6.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+                        OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(IS_ABSOLUTE "${_path}")
+            get_filename_component(_dir ${_path} DIRECTORY)
+            list(APPEND _dlls --path ${_dir})
+        endif()
+    endforeach()
+    if(GPI_QT_WINDOWS_PREFIX)
+        list(APPEND _dlls --path ${GPI_QT_WINDOWS_PREFIX}/bin)
+    endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wineprefix)
+        ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wineprefix ${_dlls})
 endif()

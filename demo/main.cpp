@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <cstdio>
@@ -29,9 +30,12 @@ bool hasArgument(int argc, char *argv[], const char *name)
     return false;
 }
 
+// X11 and Wayland name their display in the environment; a Windows session
+// always has its desktop.
 bool hasDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+    return QSysInfo::kernelType() == QLatin1String("winnt") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 

@@ -93,8 +93,11 @@ T readGpi(const SimServer &server, const QString &name, T fallback, Read read)
 
 GpiSimulator *GpiSimulator::instance()
 {
-    static GpiSimulator simulator;
-    return &simulator;
+    // Never destroyed: on Windows static destructors run while the library
+    // detaches at process exit, after the pulse thread was killed, and its
+    // join would then wait for ever.
+    static GpiSimulator *const simulator = new GpiSimulator;
+    return simulator;
 }
 
 GpiSimulator::GpiSimulator()

@@ -3,6 +3,8 @@
 #include "core/gpitype.h"
 #include "gpisimulator.h"
 
+#include <QUrl>
+
 namespace {
 
 GpiSimulator *sim()
@@ -133,5 +135,8 @@ QVariantMap QmlGpiSimulator::gpiInfo(const QString &name) const
 
 bool QmlGpiSimulator::configure(const QString &path)
 {
-    return sim()->configure(path);
+    // QML hands a file as a URL (Qt.resolvedUrl): its local path is the same
+    // file on every system, where stripping "file://" is not on Windows.
+    const QUrl url(path);
+    return sim()->configure(url.isLocalFile() ? url.toLocalFile() : path);
 }

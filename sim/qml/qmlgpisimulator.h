@@ -38,7 +38,8 @@ public:
     Q_INVOKABLE QStringList gpiNames(const QString &type = QString()) const;
     // name, type and the configured fields of that type; empty when unknown.
     Q_INVOKABLE QVariantMap gpiInfo(const QString &name) const;
-    // Loads a configuration file, or the built-in set for an empty path.
+    // Loads a configuration file (a path or a file URL), or the built-in set
+    // for an empty path.
     Q_INVOKABLE bool configure(const QString &path);
 
 signals:

@@ -1,6 +1,6 @@
 #include "core/gpibase.h"
 #include "fakegpiserver.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -181,8 +181,8 @@ void tst_GpiBase::initTestCase()
 
 void tst_GpiBase::init()
 {
-    m_baseBstrs = GpiPortLiveBstrs();
-    m_baseHandles = GpiPortOpenHandles();
+    m_baseBstrs = LeakCounters::liveBstrs();
+    m_baseHandles = LeakCounters::openHandles();
     m_server = std::make_unique<FakeGpiServer>();
     takeLog();
 }
@@ -199,8 +199,8 @@ void tst_GpiBase::cleanup()
         QCOMPARE(port.liveBstrs, m_baseBstrs);
         QCOMPARE(port.openHandles, m_baseHandles);
     } else {
-        QCOMPARE(GpiPortLiveBstrs(), m_baseBstrs);
-        QCOMPARE(GpiPortOpenHandles(), m_baseHandles);
+        QCOMPARE(LeakCounters::liveBstrs(), m_baseBstrs);
+        QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
     }
     m_server.reset();
 }

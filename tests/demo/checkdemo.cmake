@@ -1,13 +1,22 @@
 # Runs gpidemo as it runs without a display and checks what it left behind.
-# -DDEMO=<gpidemo> -DSCREENSHOT=<png to write>
+# -DDEMO=<gpidemo> -DSCREENSHOT=<png to write> [-DLAUNCHER=<emulator>]
 
 file(REMOVE "${SCREENSHOT}")
-# No display: the demo must notice by itself and go offscreen. The built-in
-# GPI set is the one the scenario plays.
+# No display: the demo must notice by itself and go offscreen. Under Wine
+# (LAUNCHER), which needs a display itself, it plays the scenario in a window
+# of Qt's Windows platform: Qt's offscreen platform draws no text on Windows.
+# The built-in GPI set is the one the scenario plays.
+if(LAUNCHER)
+    set(run ${LAUNCHER} "${DEMO}" --scenario)
+    set(unset "")
+else()
+    set(run "${DEMO}")
+    set(unset --unset=DISPLAY --unset=WAYLAND_DISPLAY)
+endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env
-        --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM --unset=GPISIM_CONFIG
-        "${DEMO}" --screenshot "${SCREENSHOT}" --timeout 60
+        ${unset} --unset=QT_QPA_PLATFORM --unset=GPISIM_CONFIG
+        ${run} --screenshot "${SCREENSHOT}" --timeout 60
     RESULT_VARIABLE result
     OUTPUT_VARIABLE transcript
     ERROR_VARIABLE errors)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakegpiserver.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QLoggingCategory>
 #include <QSemaphore>
@@ -23,7 +23,7 @@ public:
     {
         // One line per creation would drown the test output.
         QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
-        m_portHandles = GpiPortOpenHandles();
+        m_portHandles = LeakCounters::openHandles();
         m_server = std::make_unique<FakeGpiServer>();
         m_baseline = m_server->portSnapshot();
     }
@@ -37,7 +37,7 @@ public:
         QCOMPARE(server->outstandingReferences(), 0L);
         QCOMPARE(server->portSnapshot(), m_baseline);
         server.reset();
-        QCOMPARE(GpiPortOpenHandles(), m_portHandles);
+        QCOMPARE(LeakCounters::openHandles(), m_portHandles);
     }
 
     FakeGpiServer &server() { return *m_server; }
@@ -46,6 +46,11 @@ public:
     long inputHandles() const
     {
         return m_server->portSnapshot().openHandles - m_baseline.openHandles;
+    }
+    // inputHandles() for that many GPI events and running waiters.
+    static long held(long events, long waiters)
+    {
+        return events + (LeakCounters::countsUnnamedEvents() ? waiters : 0);
     }
 
 private:

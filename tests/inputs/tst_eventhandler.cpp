@@ -1,5 +1,5 @@
 #include "inputs/eventhandler.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -39,12 +39,12 @@ private:
 
 void tst_EventHandler::init()
 {
-    m_handles = GpiPortOpenHandles();
+    m_handles = LeakCounters::openHandles();
 }
 
 void tst_EventHandler::cleanup()
 {
-    QCOMPARE(GpiPortOpenHandles(), m_handles);
+    QCOMPARE(LeakCounters::openHandles(), m_handles);
 }
 
 int tst_EventHandler::run(EventHandler &handler, const std::function<void(int)> &onEvent)

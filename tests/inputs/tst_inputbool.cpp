@@ -187,7 +187,7 @@ void tst_InputBool::eventsReplayEveryTransition()
     server().addGpi(name, GPIT_InputBool);
     auto input = createInput<CGPIInputBool>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), 3L); // two GPI events, one stop event
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
     States seen;
     connect(input.get(), &CGPIInputBool::stateChanged, [&] { seen << input->state(); });
 
@@ -221,7 +221,7 @@ void tst_InputBool::fallbackWhenTheServerLacksTheName()
     QSignalSpy changed(input.get(), &CGPIInputBool::stateChanged);
     QVERIFY(setUp(*input, known));
     QCOMPARE(input->state(), 1);
-    QCOMPARE(m_fixture.inputHandles(), 3L);
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
     QVERIFY(setUp(*input, QStringLiteral("Gone")));
     QCOMPARE(input->state(), 0);
     QCOMPARE(m_fixture.inputHandles(), 0L);
@@ -284,7 +284,7 @@ void tst_InputBool::renameWhileEventsKeepComing()
         for (int i = 1; i <= 20; ++i) {
             storm.fire();
             QVERIFY(setUp(*input, names[i % 2]));
-            QCOMPARE(m_fixture.inputHandles(), 3L);
+            QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
         }
     }
 
@@ -294,7 +294,7 @@ void tst_InputBool::renameWhileEventsKeepComing()
     server().toggle(names[1]);
     server().toggle(names[0]);
     QTRY_COMPARE(input->state(), server().gpi(names[0]).state);
-    QCOMPARE(m_fixture.inputHandles(), 3L);
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
 }
 
 // While this thread is busy a storm of events queues one reaction, not one per

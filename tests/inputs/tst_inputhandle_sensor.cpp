@@ -148,7 +148,7 @@ void tst_InputHandleSensor::oneValueChangedPerEvent()
     else
         input = createInput<CGPIInputHandle>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), 2L); // the GPI event, the stop event
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
     QSignalSpy changed(input.get(), SIGNAL(valueChanged()));
 
     // Each event on its own, the value moved or not.
@@ -177,7 +177,7 @@ void tst_InputHandleSensor::renameFollowsTheNewGpi()
     QVERIFY(input);
     QVERIFY(setUp(*input, QStringLiteral("B")));
     QCOMPARE(input->value(), 0.5f);
-    QCOMPARE(m_fixture.inputHandles(), 2L);
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
 
     QSignalSpy changed(input.get(), &CGPIInputHandle::valueChanged);
     server().setHandleValue(QStringLiteral("A"), 70);

@@ -91,7 +91,7 @@ void tst_InputWheel::turnsThroughEvents()
     server().addGpi(name, GPIT_InputWheel);
     auto input = createInput<CGPIInputWheel>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), 2L);
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
     QSignalSpy changed(input.get(), &CGPIInputWheel::stateChanged);
 
     server().turnWheel(name, 5);
@@ -120,7 +120,7 @@ void tst_InputWheel::rename()
 
     QVERIFY(setUp(*input, b));
     QCOMPARE(input->state(), 7);
-    QCOMPARE(m_fixture.inputHandles(), 2L);
+    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
     server().turnWheel(a, 100);
     server().turnWheel(b, -1);
     QTRY_COMPARE(input->state(), 7 + (7 - 2) - 1);

@@ -3,7 +3,7 @@
 #include "list/gpilist.h"
 
 #include "fakegpiserver.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -130,7 +130,7 @@ public:
     {
         ++m_nextCalls;
         ++*cursor;
-        *name = SysAllocString(u"Again");
+        *name = SysAllocString(OLESTR("Again"));
         *type = GPIT_InputBool;
         return S_OK;
     }
@@ -174,7 +174,7 @@ private:
 
 void TestGpiList::init()
 {
-    m_bstrsBefore = GpiPortLiveBstrs();
+    m_bstrsBefore = LeakCounters::liveBstrs();
     m_server = std::make_unique<FakeGpiServer>();
     addModel(*m_server);
     m_snapshot = m_server->portSnapshot();
@@ -190,7 +190,7 @@ void TestGpiList::cleanup()
         QCOMPARE(m_server->portSnapshot(), m_snapshot);
     }
     m_server.reset();
-    QCOMPARE(GpiPortLiveBstrs(), m_bstrsBefore);
+    QCOMPARE(LeakCounters::liveBstrs(), m_bstrsBefore);
 }
 
 void TestGpiList::startsEmptyAndFetchesNothing()

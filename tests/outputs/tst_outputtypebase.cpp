@@ -26,7 +26,7 @@ const Kind kKinds[] = {
 enum Target
 {
     OnServer,
-    Unknown,
+    Absent,  // a default object (not "Unknown": winioctl.h has that)
     Refusing // known, but does not answer for IVelOutputGPI
 };
 
@@ -78,10 +78,10 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("toTarget");
         QTest::newRow("GPI to GPI") << "A" << int(OnServer) << "B" << int(OnServer);
-        QTest::newRow("GPI to default") << "A" << int(OnServer) << "nowhere" << int(Unknown);
-        QTest::newRow("default to GPI") << "nowhere" << int(Unknown) << "B" << int(OnServer);
+        QTest::newRow("GPI to default") << "A" << int(OnServer) << "nowhere" << int(Absent);
+        QTest::newRow("default to GPI") << "nowhere" << int(Absent) << "B" << int(OnServer);
         QTest::newRow("default to default")
-            << "nowhere" << int(Unknown) << "elsewhere" << int(Unknown);
+            << "nowhere" << int(Absent) << "elsewhere" << int(Absent);
         QTest::newRow("GPI to refusing GPI") << "A" << int(OnServer) << "R" << int(Refusing);
         QTest::newRow("refusing GPI to GPI") << "R" << int(Refusing) << "B" << int(OnServer);
     }

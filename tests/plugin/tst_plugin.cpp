@@ -194,6 +194,9 @@ private slots:
     // hides the internal reactions.
     void typeInfo()
     {
+#ifdef GPI_NO_TYPEINFO
+        QSKIP("A cross build has no plugins.qmltypes: the dumper runs only where the module does");
+#endif
         QFile file(QString(GPI_QML_DIR) + "/GPIEnumerator/plugins.qmltypes");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString types = QString::fromUtf8(file.readAll());

@@ -8,8 +8,7 @@ import GPISimulator 1.0
 TestCase {
     id: root
 
-    readonly property string configPath:
-        decodeURIComponent(Qt.resolvedUrl("data/gpis.json").toString().replace(/^file:\/\//, ""))
+    readonly property url configPath: Qt.resolvedUrl("data/gpis.json")
 
     property Component outputBool: Component { GPIOutputBool {} }
     property Component inputBool: Component { GPIInputBool {} }

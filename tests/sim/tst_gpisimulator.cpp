@@ -3,7 +3,7 @@
 #include "core/gpiinterfaces.h"
 #include "core/gpitype.h"
 #include "gpisimulator.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QtTest>
 
@@ -183,8 +183,8 @@ void TestGpiSimulator::initTestCase()
     m_sim = GpiSimulator::instance();
     QVERIFY(m_sim->configure(m_config));
     connect(m_sim, &GpiSimulator::changed, &m_relay, &ChangeRelay::changed);
-    m_handles = GpiPortOpenHandles();
-    m_bstrs = GpiPortLiveBstrs();
+    m_handles = LeakCounters::openHandles();
+    m_bstrs = LeakCounters::liveBstrs();
     m_objects = GpiSimulator::liveObjects();
 }
 
@@ -204,8 +204,8 @@ void TestGpiSimulator::cleanup()
     QCoreApplication::sendPostedEvents();
     QVERIFY(m_sim->configure(m_config));
     QCOMPARE(GpiSimulator::liveObjects(), m_objects);
-    QCOMPARE(GpiPortOpenHandles(), m_handles);
-    QCOMPARE(GpiPortLiveBstrs(), m_bstrs);
+    QCOMPARE(LeakCounters::openHandles(), m_handles);
+    QCOMPARE(LeakCounters::liveBstrs(), m_bstrs);
 }
 
 void TestGpiSimulator::cleanupTestCase()

@@ -2,6 +2,7 @@
 // out-parameters, against the object type that calls it: the object neither
 // crashes nor leaks, and shows the failure only as QML may see it.
 #include "fakegpiserver.h"
+#include "leakcounters.h"
 
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -450,7 +451,10 @@ void tst_Faults::matrix()
         expected.log.isEmpty() ? QStringList()
                                : QStringList{QStringLiteral("%1  \"%2\"").arg(expected.log, s.gpi)};
     QCOMPARE(takeLog(), log);
-    QCOMPARE(server.portSnapshot().openHandles - m_baseline.openHandles, long(expected.handles));
+    // A running waiter's stop event is unnamed: see LeakCounters::countsUnnamedEvents().
+    const long stopEvent = expected.handles > 0 && !LeakCounters::countsUnnamedEvents();
+    QCOMPARE(server.portSnapshot().openHandles - m_baseline.openHandles,
+             long(expected.handles) - stopEvent);
     QCOMPARE(notifications(), expected.setUpSignals);
     QCOMPARE(s.read(), expected.before);
 

@@ -10,7 +10,7 @@
 // GPI_STRESS_SEED the random seed.
 #include "fakegpiserver.h"
 #include "inputfixture.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 #include "watchdog.h"
 
 #include <QDir>
@@ -725,7 +725,7 @@ void tst_Stress::stress()
 {
     const int seconds = stressSeconds();
 
-    m_portHandles = GpiPortOpenHandles();
+    m_portHandles = LeakCounters::openHandles();
     m_server = std::make_unique<FakeGpiServer>();
     buildModel();
     m_baseline = m_server->portSnapshot();
@@ -863,7 +863,7 @@ void tst_Stress::stress()
     m_components.clear();
     m_engine.reset();
     m_server.reset();
-    QCOMPARE(GpiPortOpenHandles(), m_portHandles);
+    QCOMPARE(LeakCounters::openHandles(), m_portHandles);
 }
 
 QTEST_GUILESS_MAIN(tst_Stress)

@@ -1,6 +1,6 @@
 #include "fakegpistate.h"
 
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -629,7 +629,7 @@ int FakeGpiServer::ownEventHandles() const
 FakeGpiServer::PortSnapshot FakeGpiServer::portSnapshot() const
 {
     QMutexLocker locker(&m_state->mutex);
-    return {GpiPortLiveBstrs(), GpiPortOpenHandles() - m_state->events.size()};
+    return {LeakCounters::liveBstrs(), LeakCounters::openHandles() - m_state->events.size()};
 }
 
 char *toString(const FakeGpiServer::PortSnapshot &snapshot)

@@ -156,7 +156,7 @@ public:
         Untouched
     };
 
-    // Port counters, less what the server itself holds (its event handles).
+    // Leak counters, less what the server itself holds (its event handles).
     struct PortSnapshot
     {
         long liveBstrs = 0;
@@ -304,7 +304,7 @@ public:
     long bstrsHandedOut() const;
     // Event handles the server itself holds open.
     int ownEventHandles() const;
-    // GpiPortLiveBstrs() and GpiPortOpenHandles() less ownEventHandles(): take
+    // LeakCounters::liveBstrs() and LeakCounters::openHandles() less ownEventHandles(): take
     // one at the start of a test and compare once the plug-in objects are gone.
     PortSnapshot portSnapshot() const;
 

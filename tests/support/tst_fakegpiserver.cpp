@@ -2,7 +2,7 @@
 // rely on them.
 #include "core/ownedbstr.h"
 #include "fakegpiserver.h"
-#include "platform/port/stats.h"
+#include "leakcounters.h"
 
 #include <QtTest>
 
@@ -63,14 +63,14 @@ private:
 void tst_FakeGpiServer::init()
 {
     CoInitialize(nullptr);
-    m_baseBstrs = GpiPortLiveBstrs();
-    m_baseHandles = GpiPortOpenHandles();
+    m_baseBstrs = LeakCounters::liveBstrs();
+    m_baseHandles = LeakCounters::openHandles();
 }
 
 void tst_FakeGpiServer::cleanup()
 {
-    QCOMPARE(GpiPortLiveBstrs(), m_baseBstrs);
-    QCOMPARE(GpiPortOpenHandles(), m_baseHandles);
+    QCOMPARE(LeakCounters::liveBstrs(), m_baseBstrs);
+    QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
     CoUninitialize();
 }
 
