@@ -178,6 +178,9 @@ private slots:
     // with or be bound to a symbol of the host or of another plug-in.
     void exportsOnlyEntryPoints()
     {
+#ifdef GPI_EXPORTS_CHECKED_BY_HOST
+        QSKIP("The build machine's nm cannot run here: the plugin_exports test checks them");
+#endif
         QProcess nm;
         nm.start(GPI_NM, {"-D", "--defined-only", "--format=posix", GPI_PLUGIN_FILE});
         QVERIFY2(nm.waitForFinished(), qPrintable(nm.errorString()));

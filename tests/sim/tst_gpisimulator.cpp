@@ -4,10 +4,9 @@
 #include "core/gpitype.h"
 #include "gpisimulator.h"
 #include "leakcounters.h"
+#include "specialfiles.h"
 
 #include <QtTest>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <climits>
@@ -733,8 +732,8 @@ void TestGpiSimulator::configErrorLine()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    if (node == "fifo")
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (node == "fifo" && !SpecialFiles::makeFifo(path))
+        QSKIP("This system's file system has no FIFO");
     if (node == "directory")
         QVERIFY(QDir().mkdir(path));
 

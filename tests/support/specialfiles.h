@@ -1,0 +1,11 @@
+// File-system objects that only some systems have, for tests of what refuses them.
+#pragma once
+
+#include <QString>
+
+namespace SpecialFiles {
+
+// Makes a FIFO at path; false where the system has none (Windows).
+bool makeFifo(const QString &path);
+
+} // namespace SpecialFiles
