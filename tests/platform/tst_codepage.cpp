@@ -137,8 +137,12 @@ TEST(CodePages, BufferEndingInsideASurrogatePairIsTooShort)
     SetLastError(kSentinel);
     const int written = MultiByteToWideChar(CP_UTF8, 0, "x\xf0\x9f\x98\x80", 5, buffer, 2);
 #ifdef _WIN32
-    if (written == 2 && GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "known Wine gap: it returns the pair's first half as success";
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        // A known Wine gap, checked rather than skipped: the day Wine agrees
+        // with Windows this fails, and the gap goes.
+        EXPECT_EQ(written, 2) << "Wine no longer hands out half a pair: remove this known gap";
+        return;
+    }
 #endif
     EXPECT_EQ(written, 0) << "one character short";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER)) << "one character short";
