@@ -134,17 +134,29 @@ QueryObject queryObject()
     return query;
 }
 
-// The UNICODE_STRING that starts both the type and the name information.
-bool queryString(HANDLE handle, OBJECT_INFORMATION_CLASS what, std::wstring *text)
+constexpr NTSTATUS kBufferOverflow = NTSTATUS(0x80000005L);
+constexpr NTSTATUS kInfoLengthMismatch = NTSTATUS(0xC0000004L);
+
+// The UNICODE_STRING that starts both the type and the name information; a
+// string too long for the buffer is reported as such.
+enum class Query
+{
+    Failed,
+    TooLong,
+    Done
+};
+Query queryString(HANDLE handle, OBJECT_INFORMATION_CLASS what, std::wstring *text)
 {
     std::uint64_t buffer[128];
     ULONG needed = 0;
     const NTSTATUS status = queryObject()(handle, what, buffer, ULONG(sizeof(buffer)), &needed);
+    if (status == kBufferOverflow || status == kInfoLengthMismatch)
+        return Query::TooLong;
     if (status < 0)
-        return false;
+        return Query::Failed;
     const auto *string = reinterpret_cast<const UNICODE_STRING *>(buffer);
     text->assign(string->Buffer ? string->Buffer : L"", string->Length / sizeof(wchar_t));
-    return true;
+    return Query::Done;
 }
 
 // A named event: only once the type is known is the name asked for, which
@@ -152,9 +164,10 @@ bool queryString(HANDLE handle, OBJECT_INFORMATION_CLASS what, std::wstring *tex
 bool isNamedEvent(HANDLE handle)
 {
     std::wstring text;
-    if (!queryString(handle, ObjectTypeInformation, &text) || text != L"Event")
+    if (queryString(handle, ObjectTypeInformation, &text) != Query::Done || text != L"Event")
         return false;
-    return queryString(handle, ObjectNameInformation, &text) && !text.empty();
+    const Query name = queryString(handle, ObjectNameInformation, &text);
+    return name == Query::TooLong || (name == Query::Done && !text.empty());
 }
 
 } // namespace
