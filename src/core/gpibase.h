@@ -1,25 +1,23 @@
 #pragma once
 
+#include "core/creationrunner.h"
+#include "core/gpiconnection.h"
 #include "core/gpiinterfaces.h"
 #include "core/gpitype.h"
 
-#include <QAtomicInt>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 
-#include <functional>
-#include <optional>
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
 
-// Base of every GPI object: owns the object's enumerator on the GPI server and
-// turns each new `name` into a GPI object in the background, one creation at a
-// time, the latest waiting name replacing any earlier one.
+// Base of every GPI object: owns the object's connection to the GPI server
+// and turns each new `name` into a GPI object in the background, one creation
+// at a time, the latest waiting name replacing any earlier one. The object's
+// thread never waits for the server: it prepares a creation, the pool calls
+// the server on plain state, and the object's thread swaps the result in.
 class CGPIBase : public QObject
 {
     Q_OBJECT
@@ -28,6 +26,7 @@ class CGPIBase : public QObject
 
 public:
     CGPIBase(QObject *parent, GpiType type);
+    // Returns at once, also while a creation hangs in the server.
     ~CGPIBase() override;
 
     QString name() const;
@@ -40,74 +39,38 @@ signals:
     void validChanged();
 
 protected:
-    // The typed part of a creation, on a pool thread, holding m_mutex for its
-    // whole run; returns the name to commit.
-    virtual QString initGpi(const QString &name) = 0;
+    using Run = CreationRunner::Run;
+    // The typed part of a creation, prepared on the object's thread: its work
+    // runs on the pool with what it was given (the connection among it) and
+    // never this object; its apply swaps the result in on this thread.
+    virtual Run creation(const QString &name) = 0;
 
-    // Looks up the GPI of this name and of this object's type. *gpi (null on
-    // entry) receives the GPI object with one reference, or stays null.
-    void createGpiObject(IUnknown **gpi, const QString &name);
-
-    // Looks the GPI up and queries it for one interface; `held` keeps its one
-    // reference to the result, which is null after a failed lookup or query.
-    template <class Interface>
-    void lookupInterface(const QString &name, REFIID iid, Interface *&held);
-
-    // Drops the pending request, cancels a creation still queued in the pool
-    // and blocks until a running one has returned. First statement of every
-    // typed destructor; may be called more than once.
-    void waitForCreation();
-
-    // Each typed constructor names its own initGpi here, as a call that is not
-    // virtual: a creation on the pool must not read the vtable, which the
-    // object's destructor rewrites before it waits for that creation.
-    // Without it the creation dispatches virtually.
-    using Creation = std::function<QString(const QString &)>;
-    void bindCreation(Creation creation) { m_creation = std::move(creation); }
-
-    IGpiEnumerator *enumerator() const { return m_enumerator; }
-    GpiType gpiType() const { return m_type; }
-
-    // Held by every initGpi and by the typed accessors that use the interface.
-    mutable QRecursiveMutex m_mutex;
-
-private slots:
-    void handleInitComplete();
+    const std::shared_ptr<GpiConnection> &connection() const { return m_connection; }
+    // When the name of the creation being prepared was written.
+    quint64 creationTicket() const { return m_runner.ticket(); }
+    GpiType gpiType() const { return m_connection->type(); }
 
 private:
-    void startCreation(const QString &name);
-    QString runCreation(const Creation &creation, const QString &name);
+    Run prepare(const QString &name);
+    void handleInitComplete(const QString &name);
 
-    Creation m_creation;
-    IGpiEnumerator *m_enumerator = nullptr;
-    std::optional<QString> m_pendingRequest;
-    QMutex m_requestMutex;
-    QFutureWatcher<QString> m_watcher;
-    QFuture<QString> m_future;
-    // A creation counts as running until its completion has been handled, so
-    // that a name set in between waits for it instead of overtaking it.
-    bool m_creationRunning = false;
-    QString m_runningName;
+    // First member, so that COM is ended after everything else is released.
+    class ComApartment
+    {
+    public:
+        ComApartment();
+        ~ComApartment();
+        ComApartment(const ComApartment &) = delete;
+        ComApartment &operator=(const ComApartment &) = delete;
+
+    private:
+        const bool m_initialized;
+    };
+
+    void announceLookups();
+
+    const ComApartment m_com;
+    const std::shared_ptr<GpiConnection> m_connection;
     QString m_name{QLatin1String("")};
-    QAtomicInt m_isValid{0};
-    const GpiType m_type;
+    CreationRunner m_runner;
 };
-
-template <class Interface>
-void CGPIBase::lookupInterface(const QString &name, REFIID iid, Interface *&held)
-{
-    IUnknown *gpi = nullptr;
-    createGpiObject(&gpi, name);
-    Interface *found = nullptr;
-    if (gpi && FAILED(gpi->QueryInterface(iid, reinterpret_cast<void **>(&found))))
-        found = nullptr;
-    if (found != held) {
-        if (held)
-            held->Release();
-        held = found;
-    } else if (found) {
-        found->Release();
-    }
-    if (gpi)
-        gpi->Release();
-}

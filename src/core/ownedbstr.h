@@ -8,6 +8,10 @@
 class OwnedBstr
 {
 public:
+    // A server string longer than this is cut: no name or event name of a
+    // real console comes near it, and a hostile length cannot exhaust memory.
+    static constexpr UINT kMaxCopied = 4096;
+
     OwnedBstr() = default;
     // A failed allocation (out of memory) leaves the string null; nothing throws.
     explicit OwnedBstr(const QString &text)
@@ -27,13 +31,20 @@ public:
         m_bstr = nullptr;
         return &m_bstr;
     }
-    // Up to the first NUL, as the server's strings are read; null gives "".
+    // Forgets what a failing call left in the slot: it is not ours to free.
+    void forget() { m_bstr = nullptr; }
+    // Up to the first NUL within the string's length, never beyond it (the
+    // server's terminator is not trusted); null gives a null QString.
     QString toQString() const { return toQString(m_bstr); }
     static QString toQString(BSTR bstr)
     {
         if (!bstr)
             return QString();
-        return QString::fromUtf16(reinterpret_cast<const ushort *>(bstr));
+        const UINT length = qMin(SysStringLen(bstr), kMaxCopied);
+        UINT end = 0;
+        while (end < length && bstr[end] != 0)
+            ++end;
+        return QString(reinterpret_cast<const QChar *>(bstr), int(end));
     }
 
 private:

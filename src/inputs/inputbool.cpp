@@ -1,26 +1,15 @@
 #include "inputs/inputbool.h"
 
-#include <QMutexLocker>
+#include "core/ownedbstr.h"
 
 CGPIInputBool::CGPIInputBool(QObject *parent) : CGPIInputTypeBase(parent, GPIT_InputBool) {}
 
-// The base's destructor would come too late: entering it already changes the
-// object's dynamic type under a creation that may still dispatch initGpi().
-CGPIInputBool::~CGPIInputBool()
-{
-    waitForCreation();
-}
-
 QString CGPIInputBool::properLEDGPIName()
 {
-    QMutexLocker locker(&m_mutex);
+    const auto ext = m_input.query<IGpiInputBoolExt>(IID_IGpiInputBoolExt);
     OwnedBstr name;
-    IGpiInputBoolExt *ext = nullptr;
-    if (m_input &&
-        SUCCEEDED(m_input->QueryInterface(IID_IGpiInputBoolExt, reinterpret_cast<void **>(&ext))) &&
-        ext) {
-        ext->GetProperLEDGPIName(name.reset());
-        ext->Release();
-    }
+    // A name that comes with a failure is not read.
+    if (!ext || FAILED(ext->GetProperLEDGPIName(name.reset())))
+        return QString();
     return name.toQString();
 }

@@ -9,7 +9,6 @@ class CGPIInputBool : public CGPIInputTypeBase
 
 public:
     explicit CGPIInputBool(QObject *parent = nullptr);
-    ~CGPIInputBool() override;
 
     // The LED GPI that belongs to this input, as the GPI names it; empty if none.
     Q_INVOKABLE QString properLEDGPIName();

@@ -1,49 +1,76 @@
 #include "inputs/inputhandle.h"
 
+#include "core/gpipool.h"
+#include "core/ownedbstr.h"
 #include "inputs/wraparound.h"
 
-#include <QMutexLocker>
-
-CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle)
+struct CGPIInputHandle::SetUp
 {
-    bindCreation([this](const QString &name) { return CGPIInputHandle::initGpi(name); });
-}
+    ComPtr<IGpiInputHandle> handle;
+    int minimum = 0;
+    int maximum = 0;
+    int raw = 0;
+    GpiEvents events;
+};
+
+CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle) {}
 
 CGPIInputHandle::~CGPIInputHandle()
 {
-    waitForCreation();
     m_worker.retire();
-    if (m_handle)
-        m_handle->Release();
 }
 
-QString CGPIInputHandle::initGpi(const QString &name)
+CGPIBase::Run CGPIInputHandle::creation(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IGpiInputHandle, m_handle);
-
-    HRESULT result = S_OK;
-    if (m_handle) {
+    auto setUp = std::make_shared<SetUp>();
+    setUp->handle = m_handle;
+    setUp->minimum = m_minimum;
+    setUp->maximum = m_maximum;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty())
+            setUp->handle = gpis->lookup<IGpiInputHandle>(name, IID_IGpiInputHandle);
+        if (!setUp->handle)
+            return;
         int ignored = 0;
-        m_handle->GetRange(&m_minimum, &m_maximum, &ignored);
-        result = m_handle->GetEventName(m_eventName.reset());
-    }
+        GpiPool::enterCall("GetRange");
+        setUp->handle->GetRange(&setUp->minimum, &setUp->maximum, &ignored);
+        OwnedBstr event;
+        GpiPool::enterCall("GetEventName");
+        const bool named = SUCCEEDED(setUp->handle->GetEventName(event.reset()));
+        if (named)
+            setUp->events = GpiEvents::open(name, event.toQString());
+        // What the value reads now, to tell a binding of a change.
+        GpiPool::enterCall("GetValue");
+        setUp->handle->GetValue(&setUp->raw);
+    };
+    return {work, [this, setUp] { apply(*setUp); }};
+}
 
+void CGPIInputHandle::apply(SetUp &setUp)
+{
     m_worker.retire();
-    if (SUCCEEDED(result))
-        result = m_worker.open(m_eventName.get());
+    m_handle = setUp.handle;
+    m_minimum = setUp.minimum;
+    m_maximum = setUp.maximum;
+    const HRESULT result = m_worker.adopt(std::move(setUp.events));
     m_worker.start(
         this, [this] { OnEvent(); }, result);
-    return name;
+    // Read as value() reads, whatever the call returned.
+    if (scaled(setUp.raw) != m_exposed)
+        emit valueChanged();
 }
 
 float CGPIInputHandle::value() const
 {
-    QMutexLocker locker(&m_mutex);
     int raw = 0;
     if (m_handle)
         m_handle->GetValue(&raw);
+    m_exposed = scaled(raw);
+    return m_exposed;
+}
+
+float CGPIInputHandle::scaled(int raw) const
+{
     if (m_maximum == m_minimum)
         return 0.0f;
     return static_cast<float>(wrapSub(raw, m_minimum)) /

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
-#include "core/ownedbstr.h"
 #include "inputs/inputworker.h"
 
 // A continuous control such as a fader, GPIInputHandle in QML: its raw
@@ -22,16 +22,21 @@ signals:
     void valueChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
 private slots:
     void OnEvent();
 
 private:
-    // These are replaced by every set-up; used only under m_mutex.
-    IGpiInputHandle *m_handle = nullptr;
-    OwnedBstr m_eventName{QLatin1String("")};
+    struct SetUp;
+    void apply(SetUp &setUp);
+    float scaled(int raw) const;
+
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IGpiInputHandle> m_handle;
     InputWorker m_worker{InputWorker::Events::One};
     int m_maximum = 0;
     int m_minimum = 0;
+    // The value QML was last given, to tell whether a set-up changed it.
+    mutable float m_exposed = 0.0f;
 };

@@ -1,9 +1,9 @@
 #include "inputs/inputtypebase.h"
 
+#include "core/gpipool.h"
+#include "core/ownedbstr.h"
 #include "defaults/gpidefaultinput.h"
 #include "inputs/wraparound.h"
-
-#include <QMutexLocker>
 
 namespace {
 
@@ -12,56 +12,100 @@ constexpr unsigned int kMaxReplay = 10;
 
 } // namespace
 
-CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type)
+// What one set-up works on in the background and hands over.
+struct CGPIInputTypeBase::SetUp
 {
-    bindCreation([this](const QString &name) { return CGPIInputTypeBase::initGpi(name); });
-}
+    ComPtr<IVelInputGPI> input;
+    bool kept = true;
+    quint64 reads = 0;
+    bool counted = false;
+    int first = 0;
+    int second = 0;
+    int state = 0;
+    GpiEvents events;
+};
+
+CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
 
 CGPIInputTypeBase::~CGPIInputTypeBase()
 {
-    waitForCreation();
     m_worker.retire();
-    if (m_input)
-        m_input->Release();
 }
 
-QString CGPIInputTypeBase::initGpi(const QString &name)
+CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IVelInputGPI, m_input);
-    if (!m_input) {
-        void *fallback = nullptr;
-        if (SUCCEEDED(CGPIDefaultInput::Create(nullptr, &fallback)))
-            m_input = static_cast<IVelInputGPI *>(fallback);
-    }
+    auto setUp = std::make_shared<SetUp>();
+    setUp->input = m_input;
+    setUp->reads = m_reads;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty()) {
+            setUp->input = gpis->lookup<IVelInputGPI>(name, IID_IVelInputGPI);
+            setUp->kept = false;
+        }
+        if (!setUp->input) {
+            void *fallback = nullptr;
+            if (SUCCEEDED(CGPIDefaultInput::Create(nullptr, &fallback)) && fallback)
+                setUp->input = ComPtr<IVelInputGPI>::adopt(static_cast<IVelInputGPI *>(fallback));
+            setUp->kept = false;
+        }
+        if (!setUp->input)
+            return;
+        OwnedBstr first;
+        OwnedBstr second;
+        GpiPool::enterCall("GetEventNames");
+        // Names that come with a failure are not read.
+        const bool named = SUCCEEDED(setUp->input->GetEventNames(first.reset(), second.reset()));
+        GpiPool::enterCall("GetCounts");
+        setUp->counted =
+            SUCCEEDED(setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state));
+        if (named)
+            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
+    };
+    return {work, [this, setUp] { apply(*setUp); }};
+}
 
-    HRESULT result = S_OK;
-    if (m_input) {
-        result = m_input->GetEventNames(m_firstEventName.reset(), m_secondEventName.reset());
-        m_input->GetCounts(&m_firstCounter, &m_secondCounter, &m_lastReadState);
-    }
-    // The first read is the starting point, not a change.
-    m_state.storeRelease(m_lastReadState);
-
+void CGPIInputTypeBase::apply(SetUp &setUp)
+{
     m_worker.retire();
-    if (SUCCEEDED(result))
-        result = m_worker.open(m_firstEventName.get(), m_secondEventName.get());
+    m_input = setUp.input;
+    // A kept GPI whose reactions read it meanwhile keeps their newer baseline.
+    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads)) {
+        m_counted = true;
+        m_firstCounter = setUp.first;
+        m_secondCounter = setUp.second;
+        m_lastReadState = setUp.state;
+        // The first read is the starting point, not a transition; a binding
+        // still learns of a state that differs from the one it shows.
+        updateState(setUp.state);
+    } else if (!setUp.counted && !setUp.kept) {
+        m_counted = false;
+    }
+    const HRESULT result = m_worker.adopt(std::move(setUp.events));
     m_worker.start(
         this, [this] { OnEvent(); }, result);
-    return name;
 }
 
 void CGPIInputTypeBase::OnEvent()
 {
-    QMutexLocker locker(&m_mutex);
     if (!m_input)
         return;
-    // A read that fails without writing then changes nothing.
+    // A failed read changes nothing, whatever it wrote; so does a success
+    // that writes nothing.
     int first = m_firstCounter;
     int second = m_secondCounter;
     int reported = m_lastReadState;
-    m_input->GetCounts(&first, &second, &reported);
+    if (FAILED(m_input->GetCounts(&first, &second, &reported)))
+        return;
+    ++m_reads;
+    if (!m_counted) {
+        // Counts never seen before are a baseline, not transitions.
+        m_counted = true;
+        m_firstCounter = first;
+        m_secondCounter = second;
+        m_lastReadState = reported;
+        updateState(reported);
+        return;
+    }
 
     const auto transitions = static_cast<unsigned int>(
         wrapAdd(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
@@ -82,9 +126,8 @@ void CGPIInputTypeBase::OnEvent()
 
 void CGPIInputTypeBase::updateState(int state)
 {
-    QMutexLocker locker(&m_mutex);
-    if (state == m_state.loadRelaxed())
+    if (state == m_state)
         return;
-    m_state.storeRelease(state);
+    m_state = state;
     emit stateChanged();
 }

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
-#include "core/ownedbstr.h"
 #include "inputs/inputworker.h"
-
-#include <QAtomicInt>
 
 // Base of the inputs whose value is an on/off state changed by the hardware.
 // Follows the GPI through its two named events and replays the transitions
@@ -18,29 +16,34 @@ public:
     CGPIInputTypeBase(QObject *parent, GpiType type);
     ~CGPIInputTypeBase() override;
 
-    int state() const { return m_state.loadAcquire(); }
+    int state() const { return m_state; }
 
 signals:
     void stateChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
-    // Replaced by every set-up; used only under m_mutex.
-    IVelInputGPI *m_input = nullptr;
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IVelInputGPI> m_input;
 
 private slots:
     void OnEvent();
 
 private:
+    struct SetUp;
+    void apply(SetUp &setUp);
     void updateState(int state);
 
+    // The counters and state of the last successful read; none after a set-up
+    // whose read failed, so that the next read that succeeds is the baseline.
+    bool m_counted = false;
     int m_firstCounter = 0;
     int m_secondCounter = 0;
     int m_lastReadState = 0;
-    // Written under m_mutex, read lock-free by state().
-    QAtomicInt m_state{0};
-    OwnedBstr m_firstEventName{QLatin1String("")};
-    OwnedBstr m_secondEventName{QLatin1String("")};
+    int m_state = 0;
+    // Counts the reactions' reads, so that a set-up that kept its GPI does not
+    // take a read older than theirs as its baseline.
+    quint64 m_reads = 0;
     InputWorker m_worker{InputWorker::Events::Two};
 };

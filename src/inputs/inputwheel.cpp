@@ -1,70 +1,103 @@
 #include "inputs/inputwheel.h"
 
+#include "core/gpipool.h"
+#include "core/ownedbstr.h"
 #include "inputs/wraparound.h"
 
-#include <QMutexLocker>
-
-CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel)
+struct CGPIInputWheel::SetUp
 {
-    bindCreation([this](const QString &name) { return CGPIInputWheel::initGpi(name); });
-}
+    ComPtr<IGpiInputWheel> wheel;
+    bool kept = true;
+    quint64 reads = 0;
+    bool counted = false;
+    int first = 0;
+    int second = 0;
+    GpiEvents events;
+};
+
+CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel) {}
 
 CGPIInputWheel::~CGPIInputWheel()
 {
-    waitForCreation();
     m_worker.retire();
-    if (m_wheel)
-        m_wheel->Release();
 }
 
-QString CGPIInputWheel::initGpi(const QString &name)
+CGPIBase::Run CGPIInputWheel::creation(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    // Tells a kept GPI from a new one: both are alive while the lookup swaps
-    // them, so a new one never has the old address.
-    const auto previous = reinterpret_cast<quintptr>(m_wheel);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IGpiInputWheel, m_wheel);
+    auto setUp = std::make_shared<SetUp>();
+    setUp->wheel = m_wheel;
+    setUp->reads = m_reads;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty()) {
+            // Tells a kept GPI from a new one: both are alive here, so a new
+            // one never has the old address.
+            const ComPtr<IGpiInputWheel> previous = setUp->wheel;
+            setUp->wheel = gpis->lookup<IGpiInputWheel>(name, IID_IGpiInputWheel);
+            setUp->kept = setUp->wheel.get() == previous.get();
+        }
+        if (!setUp->wheel)
+            return;
+        OwnedBstr event;
+        GpiPool::enterCall("GetEventName");
+        const bool named = SUCCEEDED(setUp->wheel->GetEventName(event.reset()));
+        int ignored = 0;
+        GpiPool::enterCall("GetCounts");
+        setUp->counted =
+            SUCCEEDED(setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored));
+        if (named)
+            setUp->events = GpiEvents::open(name, event.toQString());
+    };
+    return {work, [this, setUp] { apply(*setUp); }};
+}
 
-    HRESULT result = S_OK;
-    if (m_wheel) {
-        result = m_wheel->GetEventName(m_eventName.reset());
+void CGPIInputWheel::apply(SetUp &setUp)
+{
+    m_worker.retire();
+    if (!setUp.kept) {
         // A new GPI adds its whole counter difference to the position reached
         // so far; a kept one only what it moved since the last read.
-        if (reinterpret_cast<quintptr>(m_wheel) != previous)
-            m_firstCounter = m_secondCounter = 0;
-        readCounts();
+        m_wheel = setUp.wheel;
+        m_counted = setUp.counted;
+        m_firstCounter = m_secondCounter = 0;
     }
-
-    m_worker.retire();
-    if (SUCCEEDED(result))
-        result = m_worker.open(m_eventName.get());
+    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads))
+        count(setUp.first, setUp.second);
+    const HRESULT result = m_worker.adopt(std::move(setUp.events));
     m_worker.start(
         this, [this] { OnEvent(); }, result);
-    return name;
+    publish();
 }
 
 void CGPIInputWheel::OnEvent()
 {
-    QMutexLocker locker(&m_mutex);
     if (!m_wheel)
         return;
-    readCounts();
-    if (m_position != m_state.loadRelaxed()) {
-        m_state.storeRelease(m_position);
-        emit stateChanged();
-    }
-}
-
-void CGPIInputWheel::readCounts()
-{
-    // A read that fails without writing then moves nothing.
+    // A success that writes nothing moves nothing.
     int first = m_firstCounter;
     int second = m_secondCounter;
     int ignored = 0;
-    m_wheel->GetCounts(&first, &second, &ignored);
-    m_position = wrapAdd(m_position,
-                         wrapSub(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
+    // A failed read changes nothing, whatever it wrote.
+    if (FAILED(m_wheel->GetCounts(&first, &second, &ignored)))
+        return;
+    ++m_reads;
+    count(first, second);
+    publish();
+}
+
+void CGPIInputWheel::count(int first, int second)
+{
+    if (m_counted)
+        m_position = wrapAdd(
+            m_position, wrapSub(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
+    m_counted = true;
     m_firstCounter = first;
     m_secondCounter = second;
+}
+
+void CGPIInputWheel::publish()
+{
+    if (m_position == m_state)
+        return;
+    m_state = m_position;
+    emit stateChanged();
 }

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
-#include "core/ownedbstr.h"
 #include "inputs/inputworker.h"
-
-#include <QAtomicInt>
 
 // An endless rotary control, GPIInputWheel in QML: the GPI's two step
 // counters folded into one signed position, so that no step between two
@@ -18,28 +16,34 @@ public:
     explicit CGPIInputWheel(QObject *parent = nullptr);
     ~CGPIInputWheel() override;
 
-    int state() const { return m_state.loadAcquire(); }
+    int state() const { return m_state; }
 
 signals:
     void stateChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
 private slots:
     void OnEvent();
 
 private:
-    // Adds what the counters moved since the last read to the position.
-    void readCounts();
+    struct SetUp;
+    void apply(SetUp &setUp);
+    // Adds what the counters moved since the last read to the position; the
+    // first read after a failed one is only the baseline.
+    void count(int first, int second);
+    void publish();
 
-    // These are replaced by every set-up; used only under m_mutex.
-    IGpiInputWheel *m_wheel = nullptr;
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IGpiInputWheel> m_wheel;
+    bool m_counted = false;
     int m_firstCounter = 0;
     int m_secondCounter = 0;
     int m_position = 0;
-    // Written under m_mutex, read lock-free by state().
-    QAtomicInt m_state{0};
-    OwnedBstr m_eventName{QLatin1String("")};
+    int m_state = 0;
+    // Counts the reactions' reads, so that a set-up that kept its GPI does not
+    // add a read older than theirs.
+    quint64 m_reads = 0;
     InputWorker m_worker{InputWorker::Events::One};
 };

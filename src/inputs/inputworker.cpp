@@ -1,6 +1,7 @@
 #include "inputs/inputworker.h"
 
 #include "inputs/eventhandler.h"
+#include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
 
 namespace {
@@ -8,23 +9,6 @@ namespace {
 // The waiter's wait and the reaction it queues need a few KiB; a small
 // reserve keeps 10,000 workers within an ordinary address-space budget.
 constexpr uint kStackBytes = 64 * 1024;
-
-HANDLE openEvent(BSTR name)
-{
-    return name ? OpenEventW(SYNCHRONIZE, TRUE, name) : nullptr;
-}
-
-bool isOpen(HANDLE handle)
-{
-    return handle && handle != INVALID_HANDLE_VALUE;
-}
-
-void closeEvent(HANDLE &handle)
-{
-    if (isOpen(handle))
-        CloseHandle(handle);
-    handle = nullptr;
-}
 
 } // namespace
 
@@ -37,29 +21,26 @@ InputWorker::~InputWorker()
 
 void InputWorker::retire()
 {
+    EventRegistry::instance().remove(this);
     if (m_waiter)
         m_waiter->Stop();
     m_thread.quit();
     m_thread.wait();
-    closeEvent(m_firstEvent);
-    closeEvent(m_secondEvent);
+    m_gpiEvents = GpiEvents();
 }
 
-HRESULT InputWorker::open(BSTR firstName, BSTR secondName)
+HRESULT InputWorker::adopt(GpiEvents events)
 {
-    m_firstEvent = openEvent(firstName);
-    bool opened = isOpen(m_firstEvent);
-    if (m_events == Events::Two) {
-        m_secondEvent = openEvent(secondName);
-        opened = opened && isOpen(m_secondEvent);
-    }
+    m_gpiEvents = std::move(events);
+    const bool opened = m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second());
     return opened ? S_OK : E_HANDLE;
 }
 
 void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT result)
 {
-    auto *waiter = m_events == Events::Two ? new EventHandler(nullptr, m_firstEvent, m_secondEvent)
-                                           : new EventHandler(nullptr, m_firstEvent);
+    auto *waiter = m_events == Events::Two
+                       ? new EventHandler(nullptr, m_gpiEvents.first(), m_gpiEvents.second())
+                       : new EventHandler(nullptr, m_gpiEvents.first());
     m_waiter = waiter;
     if (FAILED(result)) {
         // Never moved nor started: nothing else would ever delete it.
@@ -72,22 +53,25 @@ void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT 
     // Event()s that come while a reaction is still queued fold into it: the
     // reaction reads the GPI afresh, so one queued call serves
     // them all, and a storm of events cannot pile up in the receiver's queue.
-    // The flag drops before OnEvent() reads, so a change after that read
+    // The flag drops before the reaction reads, so a change after that read
     // queues the next reaction. The receiver owns this worker, so the queued
-    // call, dropped with the receiver, never outlives it.
+    // call, dropped with the receiver, never outlives it; retire() removes
+    // this worker from the registry before either goes.
+    EventRegistry::instance().add(this, m_gpiEvents.names(), [this, receiver, react] {
+        if (m_reactionQueued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, react] {
+                m_reactionQueued.store(false);
+                react();
+            },
+            Qt::QueuedConnection);
+    });
+    // Every input on these events reacts, not only the one whose waiter won.
     QObject::connect(
         waiter, &EventHandler::Event, waiter,
-        [this, receiver, react] {
-            if (m_reactionQueued.exchange(true))
-                return;
-            QMetaObject::invokeMethod(
-                receiver,
-                [this, react] {
-                    m_reactionQueued.store(false);
-                    react();
-                },
-                Qt::QueuedConnection);
-        },
+        [names = m_gpiEvents.names()] { EventRegistry::instance().notify(names); },
         Qt::DirectConnection);
     // Qt deletes a thread's dispatcher as the thread finishes, so each start
     // needs a new one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/gpievents.h"
 #include "platform/win32.h"
 
 #include <QPointer>
@@ -10,10 +11,11 @@
 
 class EventHandler;
 
-// The worker side of one input object: the GPI events it opened, the thread
-// and the waiter that blocks on them there. Each set-up retires what the
-// previous one left before it opens new events, so that at most one waiter
-// ever waits, always on the events of the GPI now held.
+// The worker side of one input object: the GPI events its set-up opened, the
+// thread and the waiter that blocks on them there. Each set-up retires what
+// the previous one left before it hands over new events, so that at most one
+// waiter ever waits, always on the events of the GPI now held. A wake-up
+// makes every input of the process on the same events react.
 class InputWorker
 {
 public:
@@ -31,9 +33,9 @@ public:
     // Stops the waiter, ends the thread (the waiter is deleted in it as it
     // finishes) and closes the events. Returns at once when nothing runs.
     void retire();
-    // Opens the named events for waiting; E_HANDLE unless all of them opened.
-    // A null name (an allocation that failed) is not looked up.
-    HRESULT open(BSTR firstName, BSTR secondName = nullptr);
+    // Takes over the events a set-up opened; E_HANDLE unless all it waits
+    // for are open.
+    HRESULT adopt(GpiEvents events);
     // Creates a waiter on the open events; if `result` is success it runs in
     // the worker thread and its Event()s queue `react` in receiver's thread,
     // otherwise it is deleted at once. `react` is a direct call, so the pool
@@ -46,6 +48,5 @@ private:
     std::atomic<bool> m_reactionQueued{false};
     QPointer<EventHandler> m_waiter;
     QThread m_thread;
-    HANDLE m_firstEvent = nullptr;
-    HANDLE m_secondEvent = nullptr;
+    GpiEvents m_gpiEvents;
 };

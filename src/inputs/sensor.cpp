@@ -1,48 +1,77 @@
 #include "inputs/sensor.h"
 
-#include <QMutexLocker>
+#include "core/gpipool.h"
+#include "core/ownedbstr.h"
 
-CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor)
+struct CGPISensor::SetUp
 {
-    bindCreation([this](const QString &name) { return CGPISensor::initGpi(name); });
-}
+    ComPtr<IGpiSensor> sensor;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double raw = 0.0;
+    GpiEvents events;
+};
+
+CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor) {}
 
 CGPISensor::~CGPISensor()
 {
-    waitForCreation();
     m_worker.retire();
-    if (m_sensor)
-        m_sensor->Release();
 }
 
-QString CGPISensor::initGpi(const QString &name)
+CGPIBase::Run CGPISensor::creation(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IGpiSensor, m_sensor);
+    auto setUp = std::make_shared<SetUp>();
+    setUp->sensor = m_sensor;
+    setUp->minimum = m_minimum;
+    setUp->maximum = m_maximum;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty())
+            setUp->sensor = gpis->lookup<IGpiSensor>(name, IID_IGpiSensor);
+        if (!setUp->sensor)
+            return;
+        GpiPool::enterCall("GetRange");
+        setUp->sensor->GetRange(&setUp->minimum, &setUp->maximum);
+        OwnedBstr event;
+        GpiPool::enterCall("GetEventName");
+        if (SUCCEEDED(setUp->sensor->GetEventName(event.reset())))
+            setUp->events = GpiEvents::open(name, event.toQString());
+        // What the value reads now, to tell a binding of a change.
+        GpiPool::enterCall("GetValue");
+        setUp->sensor->GetValue(&setUp->raw);
+    };
+    return {work, [this, setUp] { apply(*setUp); }};
+}
 
-    HRESULT result = S_OK;
-    if (m_sensor) {
-        m_sensor->GetRange(&m_minimum, &m_maximum);
-        result = m_sensor->GetEventName(m_eventName.reset());
-    }
-
+void CGPISensor::apply(SetUp &setUp)
+{
     m_worker.retire();
-    if (SUCCEEDED(result))
-        result = m_worker.open(m_eventName.get());
+    m_sensor = setUp.sensor;
+    m_minimum = setUp.minimum;
+    m_maximum = setUp.maximum;
+    const HRESULT result = m_worker.adopt(std::move(setUp.events));
     m_worker.start(
         this, [this] { OnEvent(); }, result);
-    return name;
+    // Read as value() reads, whatever the call returned.
+    const double now = scaled(setUp.raw);
+    // Compared as bits would be: a NaN reading that stays NaN is no change.
+    if (!(now == m_exposed || (now != now && m_exposed != m_exposed)))
+        emit valueChanged();
 }
 
 double CGPISensor::value() const
 {
-    QMutexLocker locker(&m_mutex);
     double raw = 0.0;
     if (m_sensor)
         m_sensor->GetValue(&raw);
-    // An empty range reads 0.0, as the handle input does, rather than NaN or
-    // an infinity that QML bindings would propagate.
+    m_exposed = scaled(raw);
+    return m_exposed;
+}
+
+// An empty range reads 0.0, as the handle input does, rather than NaN or an
+// infinity that QML bindings would propagate.
+double CGPISensor::scaled(double raw) const
+{
     if (m_maximum == m_minimum)
         return 0.0;
     return (raw - m_minimum) / (m_maximum - m_minimum);

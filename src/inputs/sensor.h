@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
-#include "core/ownedbstr.h"
 #include "inputs/inputworker.h"
 
 // A measured quantity, GPISensor in QML: the raw reading scaled so that the
@@ -22,16 +22,21 @@ signals:
     void valueChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
 private slots:
     void OnEvent();
 
 private:
-    // These are replaced by every set-up; used only under m_mutex.
-    IGpiSensor *m_sensor = nullptr;
-    OwnedBstr m_eventName{QLatin1String("")};
+    struct SetUp;
+    void apply(SetUp &setUp);
+    double scaled(double raw) const;
+
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IGpiSensor> m_sensor;
     InputWorker m_worker{InputWorker::Events::One};
     double m_maximum = 0.0;
     double m_minimum = 0.0;
+    // The value QML was last given, to tell whether a set-up changed it.
+    mutable double m_exposed = 0.0;
 };

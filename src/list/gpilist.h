@@ -1,18 +1,16 @@
 #pragma once
 
+#include "core/creationrunner.h"
 #include "core/gpibase.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // The names of every GPI of one type that the server offers. Each write of
-// `type` fetches the list on a pool thread; writes that arrive during a fetch
-// collapse into one further fetch for the last of them.
+// `type` fetches the list on the plug-in's pool; writes that arrive during a
+// fetch collapse into one further fetch for the last of them. A fetch through
+// the inherited `name` runs too; whichever of the two was written later
+// decides `list`.
 class CGPIList : public CGPIBase
 {
     Q_OBJECT
@@ -20,8 +18,11 @@ class CGPIList : public CGPIBase
     Q_PROPERTY(QStringList list READ list NOTIFY listChanged)
 
 public:
+    // A listing ends after this many names or this many characters in all.
+    static constexpr int kMaxNames = 100000;
+    static constexpr qint64 kMaxCharacters = qint64(1) << 22;
+
     explicit CGPIList(QObject *parent = nullptr);
-    ~CGPIList() override;
 
     QString type() const;
     // Fetches also when the text equals the current type.
@@ -34,24 +35,17 @@ signals:
     void listChanged();
 
 protected:
-    // The fetch: rebuilds the names for the type the text names; returns the
-    // text unchanged.
-    QString initGpi(const QString &type) override;
-
-private slots:
-    void handleInitListComplete();
+    // The fetch for the type the name names.
+    Run creation(const QString &name) override;
 
 private:
-    void startFetch(const QString &type);
+    Run fetch(const QString &type, quint64 ticket);
+    void handleInitListComplete(const QString &type);
 
-    // The type text of a write that waits for the running fetch.
-    std::optional<QString> m_pendingListRequest;
-    QMutex m_listRequestMutex;
-    QFutureWatcher<QString> m_watcher;
-    QFuture<QString> m_currentFetch;
     int m_currentType = GPIT_AutoDetect;
     QStringList m_names;
-    // From the start of a fetch until its completion has been handled; only
-    // touched on the list's thread.
-    bool m_fetchOutstanding = false;
+    // A fetch whose write is older than that of the names shown does not
+    // replace them.
+    quint64 m_shownTicket = 0;
+    CreationRunner m_fetches;
 };

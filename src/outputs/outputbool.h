@@ -9,7 +9,6 @@ class CGPIOutputBool : public CGPIOutputTypeBase
 
 public:
     explicit CGPIOutputBool(QObject *parent = nullptr);
-    ~CGPIOutputBool() override;
 
     Q_INVOKABLE void pulseState(int iTimeInterval);
 };

@@ -1,6 +1,6 @@
 #include "outputs/outputhandle.h"
 
-#include <QMutexLocker>
+#include "core/gpipool.h"
 
 #include <climits>
 #include <cmath>
@@ -18,23 +18,35 @@ int toRaw(float raw)
     return static_cast<int>(raw);
 }
 
+struct Range
+{
+    int minimum = 0;
+    int maximum = 0;
+    int start = 0;
+};
+
+// The raw value of a fraction of the range.
+int rawOf(const Range &range, float value)
+{
+    const float minimum = static_cast<float>(range.minimum);
+    const float maximum = static_cast<float>(range.maximum);
+    return toRaw((maximum - minimum) * value + minimum);
+}
+
+struct SetUp
+{
+    ComPtr<IGpiOutputHandle> handle;
+    Range range;
+    bool written = false;
+    int raw = 0;
+};
+
 } // namespace
 
-CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle)
-{
-    bindCreation([this](const QString &name) { return CGPIOutputHandle::initGpi(name); });
-}
-
-CGPIOutputHandle::~CGPIOutputHandle()
-{
-    waitForCreation();
-    if (m_handle)
-        m_handle->Release();
-}
+CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle) {}
 
 float CGPIOutputHandle::value() const
 {
-    QMutexLocker lock(&m_mutex);
     int raw = 0;
     if (m_handle)
         m_handle->GetValue(&raw);
@@ -50,10 +62,7 @@ void CGPIOutputHandle::setValue(const float &value)
 {
     if (!std::isfinite(value))
         return;
-    QMutexLocker lock(&m_mutex);
-    const float minimum = static_cast<float>(m_minimum);
-    const float maximum = static_cast<float>(m_maximum);
-    const int raw = toRaw((maximum - minimum) * value + minimum);
+    const int raw = rawOf({m_minimum, m_maximum, m_startValue}, value);
     if (m_handle)
         m_handle->SetValue(raw);
     if (raw != m_lastRaw) {
@@ -62,15 +71,36 @@ void CGPIOutputHandle::setValue(const float &value)
     }
 }
 
-QString CGPIOutputHandle::initGpi(const QString &name)
+CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IGpiOutputHandle, m_handle);
-    if (m_handle && FAILED(m_handle->GetRange(&m_minimum, &m_maximum, &m_startValue)))
-        return name;
-    // Also without a GPI, on the range kept from before: only the last raw
-    // value moves then.
-    setValue(static_cast<float>(m_startValue));
-    return name;
+    auto setUp = std::make_shared<SetUp>();
+    setUp->handle = m_handle;
+    setUp->range = {m_minimum, m_maximum, m_startValue};
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty())
+            setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
+        Range &range = setUp->range;
+        GpiPool::enterCall("GetRange");
+        if (setUp->handle &&
+            FAILED(setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start)))
+            return;
+        // Also without a GPI, on the range kept from before: only the last
+        // raw value moves then.
+        setUp->raw = rawOf(range, static_cast<float>(range.start));
+        setUp->written = true;
+        if (setUp->handle) {
+            GpiPool::enterCall("SetValue");
+            setUp->handle->SetValue(setUp->raw);
+        }
+    };
+    return {work, [this, setUp] {
+                m_handle = setUp->handle;
+                m_minimum = setUp->range.minimum;
+                m_maximum = setUp->range.maximum;
+                m_startValue = setUp->range.start;
+                if (setUp->written && setUp->raw != m_lastRaw) {
+                    m_lastRaw = setUp->raw;
+                    emit valueChanged();
+                }
+            }};
 }

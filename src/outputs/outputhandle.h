@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
 
 // An analogue output: QML sees the GPI's raw integer as a fraction of the
@@ -11,7 +12,6 @@ class CGPIOutputHandle : public CGPIBase
 
 public:
     explicit CGPIOutputHandle(QObject *parent = nullptr);
-    ~CGPIOutputHandle() override;
 
     float value() const;
     // Not clamped to the range; a NaN or infinite fraction is ignored.
@@ -21,10 +21,11 @@ signals:
     void valueChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
 private:
-    IGpiOutputHandle *m_handle = nullptr;
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IGpiOutputHandle> m_handle;
     int m_lastRaw = 0;
     int m_maximum = 0;
     int m_minimum = 0;

@@ -1,8 +1,7 @@
 #include "outputs/outputtext.h"
 
+#include "core/gpipool.h"
 #include "core/ownedbstr.h"
-
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <climits>
@@ -38,135 +37,8 @@ QString lineText(const std::string &line)
     return text + QString::fromUtf8(line.data() + start, int(line.size() - start));
 }
 
-QString joinLines(const std::vector<std::string> &lines)
-{
-    QString text;
-    for (const std::string &line : lines) {
-        text += lineText(line);
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
-} // namespace
-
-CGPIOutputText::CGPIOutputText(QObject *parent) : CGPIBase(parent, GPIT_OutputText)
-{
-    bindCreation([this](const QString &name) { return CGPIOutputText::initGpi(name); });
-}
-
-CGPIOutputText::~CGPIOutputText()
-{
-    waitForCreation();
-    m_lines.clear();
-    if (m_text)
-        m_text->Release();
-}
-
-int CGPIOutputText::countLines() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_countLines;
-}
-
-int CGPIOutputText::countChars() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_countChars;
-}
-
-QString CGPIOutputText::text() const
-{
-    QMutexLocker lock(&m_mutex);
-    return joinLines(m_lines);
-}
-
-void CGPIOutputText::setText(const QString &text)
-{
-    QMutexLocker lock(&m_mutex);
-    const std::vector<std::string> lines = splitLines(text.toStdString());
-    if (!m_text || qint64(lines.size()) != qint64(m_countLines) + 1)
-        return;
-    bool changed = false;
-    // The last line is never compared, sent or stored.
-    for (int i = 0; i < m_countLines; ++i) {
-        // After a failed GetSize the counts may have moved without a blanking.
-        if (size_t(i) >= m_lines.size())
-            m_lines.resize(size_t(i) + 1);
-        if (m_lines[size_t(i)] == lines[size_t(i)])
-            continue;
-        updateLine(i, lines[size_t(i)]);
-        changed = true;
-    }
-    if (changed)
-        emit textChanged();
-}
-
-void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
-{
-    QMutexLocker lock(&m_mutex);
-    const std::string bytes = qLine.toStdString();
-    if (nLine < 0 || nLine > m_countLines || nPos < 0 || nPos > m_countChars ||
-        qint64(bytes.size()) > m_countChars)
-        return;
-    if (size_t(nLine) >= m_lines.size())
-        return;
-    std::vector<std::string> lines = m_lines;
-    std::string &line = lines[size_t(nLine)];
-    if (size_t(nPos) > line.size())
-        return;
-    line.replace(size_t(nPos), bytes.size(), bytes);
-    setText(joinLines(lines));
-}
-
-QString CGPIOutputText::initGpi(const QString &name)
-{
-    QMutexLocker lock(&m_mutex);
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IGpiOutputText, m_text);
-    if (!m_text || FAILED(m_text->GetSize(&m_countLines, &m_countChars)))
-        return name;
-    emit countLinesChanged();
-    emit countCharsChanged();
-
-    // countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
-    const std::string blank(m_countChars < 0 ? 0 : size_t(m_countChars) + 1, ' ');
-    const qint64 lineCount = m_countLines < 0 ? 0 : qint64(m_countLines) + 1;
-    for (qint64 i = 0; i < lineCount; ++i)
-        writeText(int(i), 0, blank);
-    m_lines.assign(size_t(lineCount), blank);
-    emit textChanged();
-    return name;
-}
-
-// Sends the runs of bytes that differ, the grown tail, and spaces over the
-// bytes a shorter line dropped, so that the display never shows what `text`
-// no longer has.
-void CGPIOutputText::updateLine(int line, const std::string &next)
-{
-    const std::string &old = m_lines[size_t(line)];
-    const size_t common = std::min(old.size(), next.size());
-    size_t runStart = common;
-    for (size_t pos = 0; pos < common; ++pos) {
-        if (old[pos] != next[pos]) {
-            if (runStart == common)
-                runStart = pos;
-        } else if (runStart != common) {
-            writeText(line, runStart, next.substr(runStart, pos - runStart));
-            runStart = common;
-        }
-    }
-    if (runStart != common)
-        writeText(line, runStart, next.substr(runStart, common - runStart));
-    if (next.size() > old.size())
-        writeText(line, old.size(), next.substr(old.size()));
-    else if (next.size() < old.size())
-        writeText(line, next.size(), std::string(old.size() - next.size(), ' '));
-    m_lines[size_t(line)] = next;
-}
-
 // The display takes its text in the ANSI code page.
-void CGPIOutputText::writeText(int line, size_t pos, const std::string &bytes)
+void writeText(IGpiOutputText *display, int line, size_t pos, const std::string &bytes)
 {
     if (pos > size_t(INT_MAX) || bytes.size() > size_t(INT_MAX))
         return;
@@ -188,5 +60,151 @@ void CGPIOutputText::writeText(int line, size_t pos, const std::string &bytes)
     }
     if (text.isNull())
         return;
-    m_text->WriteText(line, int(pos), text.get());
+    display->WriteText(line, int(pos), text.get());
+}
+
+struct SetUp
+{
+    ComPtr<IGpiOutputText> text;
+    bool sized = false;
+    int lines = 0;
+    int chars = 0;
+    std::string blank;
+    qint64 lineCount = 0;
+};
+
+QString joinLines(const std::vector<std::string> &lines)
+{
+    QString text;
+    for (const std::string &line : lines) {
+        text += lineText(line);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+CGPIOutputText::CGPIOutputText(QObject *parent) : CGPIBase(parent, GPIT_OutputText) {}
+
+int CGPIOutputText::countLines() const
+{
+    return m_countLines;
+}
+
+int CGPIOutputText::countChars() const
+{
+    return m_countChars;
+}
+
+QString CGPIOutputText::text() const
+{
+    return joinLines(m_lines);
+}
+
+void CGPIOutputText::setText(const QString &text)
+{
+    setLines(splitLines(text.toStdString()));
+}
+
+void CGPIOutputText::setLines(const std::vector<std::string> &lines)
+{
+    if (!m_text || qint64(lines.size()) != qint64(m_countLines) + 1)
+        return;
+    bool changed = false;
+    // The last line is never compared, sent or stored.
+    for (int i = 0; i < m_countLines; ++i) {
+        if (size_t(i) >= m_lines.size())
+            m_lines.resize(size_t(i) + 1);
+        if (m_lines[size_t(i)] == lines[size_t(i)])
+            continue;
+        updateLine(i, lines[size_t(i)]);
+        changed = true;
+    }
+    if (changed)
+        emit textChanged();
+}
+
+void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
+{
+    const std::string bytes = qLine.toStdString();
+    // A line feed would split the line in two.
+    if (bytes.find('\n') != std::string::npos)
+        return;
+    if (nLine < 0 || nLine > m_countLines || nPos < 0 || nPos > m_countChars ||
+        qint64(bytes.size()) > m_countChars)
+        return;
+    if (size_t(nLine) >= m_lines.size())
+        return;
+    std::vector<std::string> lines = m_lines;
+    std::string &line = lines[size_t(nLine)];
+    if (size_t(nPos) > line.size())
+        return;
+    // On the stored bytes: decoding them could turn a position inside a
+    // multi-byte character into replacement characters that shift the line.
+    line.replace(size_t(nPos), bytes.size(), bytes);
+    lines.resize(size_t(m_countLines) + 1);
+    setLines(lines);
+}
+
+CGPIBase::Run CGPIOutputText::creation(const QString &name)
+{
+    auto setUp = std::make_shared<SetUp>();
+    setUp->text = m_text;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty())
+            setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
+        int lines = 0;
+        int chars = 0;
+        GpiPool::enterCall("GetSize");
+        // A failed read changes nothing, whatever it wrote.
+        if (!setUp->text || FAILED(setUp->text->GetSize(&lines, &chars)))
+            return;
+        setUp->sized = true;
+        setUp->lines = qMin(lines, int(kMaxLines));
+        setUp->chars = qMin(chars, int(kMaxChars));
+        // countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
+        setUp->blank.assign(setUp->chars < 0 ? 0 : size_t(setUp->chars) + 1, ' ');
+        setUp->lineCount = setUp->lines < 0 ? 0 : qint64(setUp->lines) + 1;
+        GpiPool::enterCall("WriteText");
+        for (qint64 i = 0; i < setUp->lineCount; ++i)
+            writeText(setUp->text.get(), int(i), 0, setUp->blank);
+    };
+    return {work, [this, setUp] {
+                m_text = setUp->text;
+                if (!setUp->sized)
+                    return;
+                m_countLines = setUp->lines;
+                m_countChars = setUp->chars;
+                emit countLinesChanged();
+                emit countCharsChanged();
+                m_lines.assign(size_t(setUp->lineCount), setUp->blank);
+                emit textChanged();
+            }};
+}
+
+// Sends the runs of bytes that differ, the grown tail, and spaces over the
+// bytes a shorter line dropped, so that the display never shows what `text`
+// no longer has.
+void CGPIOutputText::updateLine(int line, const std::string &next)
+{
+    const std::string &old = m_lines[size_t(line)];
+    const size_t common = std::min(old.size(), next.size());
+    size_t runStart = common;
+    for (size_t pos = 0; pos < common; ++pos) {
+        if (old[pos] != next[pos]) {
+            if (runStart == common)
+                runStart = pos;
+        } else if (runStart != common) {
+            writeText(m_text.get(), line, runStart, next.substr(runStart, pos - runStart));
+            runStart = common;
+        }
+    }
+    if (runStart != common)
+        writeText(m_text.get(), line, runStart, next.substr(runStart, common - runStart));
+    if (next.size() > old.size())
+        writeText(m_text.get(), line, old.size(), next.substr(old.size()));
+    else if (next.size() < old.size())
+        writeText(m_text.get(), line, next.size(), std::string(old.size() - next.size(), ' '));
+    m_lines[size_t(line)] = next;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 // A text display of a fixed number of lines and characters. The display is
 // blanked on every (re)connection; afterwards only the runs of bytes that
 // changed are sent. Lengths and positions count bytes of the UTF-8 form.
+// Sizes beyond kMaxLines and kMaxChars are cut to them.
 class CGPIOutputText : public CGPIBase
 {
     Q_OBJECT
@@ -16,8 +18,10 @@ class CGPIOutputText : public CGPIBase
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:
+    static constexpr int kMaxLines = 256;
+    static constexpr int kMaxChars = 1024;
+
     explicit CGPIOutputText(QObject *parent = nullptr);
-    ~CGPIOutputText() override;
 
     int countLines() const;
     int countChars() const;
@@ -34,13 +38,15 @@ signals:
     void textChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
 private:
-    void writeText(int line, size_t pos, const std::string &bytes);
+    // Sends the lines that differ from those stored; the bytes as they are.
+    void setLines(const std::vector<std::string> &lines);
     void updateLine(int line, const std::string &next);
 
-    IGpiOutputText *m_text = nullptr;
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IGpiOutputText> m_text;
     int m_countLines = 0;
     int m_countChars = 0;
     std::vector<std::string> m_lines;

@@ -1,24 +1,22 @@
 #include "outputs/outputtypebase.h"
 
+#include "core/gpipool.h"
 #include "defaults/gpidefaultouptut.h"
 
-#include <QMutexLocker>
+namespace {
 
-CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type)
+struct SetUp
 {
-    bindCreation([this](const QString &name) { return CGPIOutputTypeBase::initGpi(name); });
-}
+    ComPtr<IVelOutputGPI> output;
+    bool changed = false;
+};
 
-CGPIOutputTypeBase::~CGPIOutputTypeBase()
-{
-    waitForCreation();
-    if (m_output)
-        m_output->Release();
-}
+} // namespace
+
+CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
 
 int CGPIOutputTypeBase::state() const
 {
-    QMutexLocker lock(&m_mutex);
     int current = 0;
     if (m_output)
         m_output->GetState(&current);
@@ -27,7 +25,6 @@ int CGPIOutputTypeBase::state() const
 
 void CGPIOutputTypeBase::setState(const int &state)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_output)
         return;
     int current = 0;
@@ -38,47 +35,48 @@ void CGPIOutputTypeBase::setState(const int &state)
     emit stateChanged();
 }
 
-QString CGPIOutputTypeBase::initGpi(const QString &name)
+CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
-    QMutexLocker lock(&m_mutex);
-    // Carried over so that a rename never changes what `state` reads.
-    int saved = 0;
-    if (m_output)
-        m_output->GetState(&saved);
-
-    if (!name.isEmpty())
-        lookupInterface(name, IID_IVelOutputGPI, m_output);
-
-    if (!m_output) {
-        void *fallback = nullptr;
-        if (SUCCEEDED(CGPIDefaultOuptut::Create(nullptr, &fallback)))
-            m_output = static_cast<IVelOutputGPI *>(fallback);
-    }
-
-    setState(saved);
-    return name;
+    auto setUp = std::make_shared<SetUp>();
+    setUp->output = m_output;
+    auto work = [gpis = connection(), setUp, name] {
+        // Carried over so that a rename never changes what `state` reads.
+        int saved = 0;
+        if (setUp->output) {
+            GpiPool::enterCall("GetState");
+            setUp->output->GetState(&saved);
+        }
+        if (!name.isEmpty())
+            setUp->output = gpis->lookup<IVelOutputGPI>(name, IID_IVelOutputGPI);
+        if (!setUp->output) {
+            void *fallback = nullptr;
+            if (SUCCEEDED(CGPIDefaultOuptut::Create(nullptr, &fallback)) && fallback)
+                setUp->output =
+                    ComPtr<IVelOutputGPI>::adopt(static_cast<IVelOutputGPI *>(fallback));
+        }
+        if (!setUp->output)
+            return;
+        int current = 0;
+        GpiPool::enterCall("GetState");
+        setUp->output->GetState(&current);
+        if (saved == current)
+            return;
+        GpiPool::enterCall("SetState");
+        setUp->output->SetState(saved);
+        setUp->changed = true;
+    };
+    return {work, [this, setUp] {
+                m_output = setUp->output;
+                if (setUp->changed)
+                    emit stateChanged();
+            }};
 }
 
 CGPIOutputCommand::CGPIOutputCommand(QObject *parent)
     : CGPIOutputTypeBase(parent, GPIT_OutputCommand)
 {}
 
-CGPIOutputCommand::~CGPIOutputCommand()
-{
-    waitForCreation();
-}
-
 CGPIInputCommand::CGPIInputCommand(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_InputCommand)
 {}
 
-CGPIInputCommand::~CGPIInputCommand()
-{
-    waitForCreation();
-}
-
 CGPIAutoDetect::CGPIAutoDetect(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_AutoDetect) {}
-
-CGPIAutoDetect::~CGPIAutoDetect()
-{
-    waitForCreation();
-}

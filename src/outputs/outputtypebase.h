@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comptr.h"
 #include "core/gpibase.h"
 
 // A GPI whose value is one integer state that QML sets. Without a GPI of the
@@ -12,7 +13,6 @@ class CGPIOutputTypeBase : public CGPIBase
 
 public:
     CGPIOutputTypeBase(QObject *parent, GpiType type);
-    ~CGPIOutputTypeBase() override;
 
     // Asks the GPI every time: others may change an output behind our back.
     int state() const;
@@ -22,13 +22,13 @@ signals:
     void stateChanged();
 
 protected:
-    QString initGpi(const QString &name) override;
+    Run creation(const QString &name) override;
 
-    // Only under m_mutex: a lookup may replace it.
-    IVelOutputGPI *output() const { return m_output; }
+    // Replaced only when a set-up is swapped in.
+    IVelOutputGPI *output() const { return m_output.get(); }
 
 private:
-    IVelOutputGPI *m_output = nullptr;
+    ComPtr<IVelOutputGPI> m_output;
 };
 
 class CGPIOutputCommand : public CGPIOutputTypeBase
@@ -37,7 +37,6 @@ class CGPIOutputCommand : public CGPIOutputTypeBase
 
 public:
     explicit CGPIOutputCommand(QObject *parent = nullptr);
-    ~CGPIOutputCommand() override;
 };
 
 // Driven through the output interface like the others, despite its name.
@@ -47,7 +46,6 @@ class CGPIInputCommand : public CGPIOutputTypeBase
 
 public:
     explicit CGPIInputCommand(QObject *parent = nullptr);
-    ~CGPIInputCommand() override;
 };
 
 class CGPIAutoDetect : public CGPIOutputTypeBase
@@ -56,5 +54,4 @@ class CGPIAutoDetect : public CGPIOutputTypeBase
 
 public:
     explicit CGPIAutoDetect(QObject *parent = nullptr);
-    ~CGPIAutoDetect() override;
 };

@@ -1,13 +1,12 @@
 #include "core/gpibase.h"
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "leakcounters.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -39,38 +38,26 @@ public:
     explicit TestGpi(Record *record, GpiType type = GPIT_OutputBool, bool lookup = true)
         : CGPIBase(nullptr, type), m_record(record), m_lookup(lookup)
     {}
-    ~TestGpi() override
-    {
-        if (destroying)
-            destroying->release();
-        waitForCreation();
-        if (m_output)
-            m_output->Release();
-    }
 
-    IVelOutputGPI *output() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_output;
-    }
-
-    QSemaphore *destroying = nullptr;
+    IVelOutputGPI *output() const { return m_output.get(); }
 
 protected:
-    QString initGpi(const QString &name) override
+    Run creation(const QString &name) override
     {
-        QMutexLocker locker(&m_mutex);
-        m_record->add(name);
-        if (m_lookup && !name.isEmpty())
-            lookupInterface(name, IID_IVelOutputGPI, m_output);
-        m_record->returned.fetchAndAddOrdered(1);
-        return name;
+        auto found = std::make_shared<ComPtr<IVelOutputGPI>>(m_output);
+        auto work = [record = m_record, lookup = m_lookup, gpis = connection(), found, name] {
+            record->add(name);
+            if (lookup && !name.isEmpty())
+                *found = gpis->lookup<IVelOutputGPI>(name, IID_IVelOutputGPI);
+            record->returned.fetchAndAddOrdered(1);
+        };
+        return {work, [this, found] { m_output = *found; }};
     }
 
 private:
     Record *m_record;
     const bool m_lookup;
-    IVelOutputGPI *m_output = nullptr;
+    ComPtr<IVelOutputGPI> m_output;
 };
 
 // The object's signals in the order they reached the test's thread.
@@ -163,7 +150,7 @@ private slots:
     void creationWithoutLookupKeepsIsValid();
     void noServer_data();
     void noServer();
-    void destructionWaitsForRunningCreation();
+    void destructionDoesNotWaitForRunningCreation();
     void destructionCancelsQueuedCreation();
 
 private:
@@ -171,30 +158,33 @@ private:
     long m_baseBstrs = 0;
     long m_baseHandles = 0;
     int m_poolThreads = 0;
+    // Objects a faulty server handed out with a failure code: never ours.
+    int m_leftByServer = 0;
 };
 
 void tst_GpiBase::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(captureLog);
-    m_poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    m_poolThreads = GpiPool::pool()->maxThreadCount();
 }
 
 void tst_GpiBase::init()
 {
     m_baseBstrs = LeakCounters::liveBstrs();
     m_baseHandles = LeakCounters::openHandles();
+    m_leftByServer = 0;
     m_server = std::make_unique<FakeGpiServer>();
     takeLog();
 }
 
 void tst_GpiBase::cleanup()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(m_poolThreads);
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->setMaxThreadCount(m_poolThreads);
+    GpiPool::pool()->waitForDone();
     if (m_server) {
         m_server->releaseLookups();
-        QCOMPARE(m_server->liveObjects(), 0);
-        QCOMPARE(m_server->outstandingReferences(), 0L);
+        QCOMPARE(m_server->liveObjects(), m_leftByServer);
+        QCOMPARE(m_server->outstandingReferences(), long(m_leftByServer));
         const auto port = m_server->portSnapshot();
         QCOMPARE(port.liveBstrs, m_baseBstrs);
         QCOMPARE(port.openHandles, m_baseHandles);
@@ -283,9 +273,10 @@ void tst_GpiBase::lookup_data()
     QTest::newRow("FindGpi succeeds, untouched")
         << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false;
     QTest::newRow("CreateGpi fails") << Scenario::CreateGpiFails << 0 << all << 1 << false << false;
-    // The caller goes by its pointer and owns what it finds there.
+    // A pointer that comes with a failure code is not the caller's: the
+    // object stays the server's (a leak of its own, counted in cleanup()).
     QTest::newRow("CreateGpi fails, object written")
-        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << true;
+        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << false;
     QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false;
 }
 
@@ -344,6 +335,7 @@ void tst_GpiBase::lookup()
         break;
     case Scenario::CreateGpiFailsWithObject:
         server.setFault("CreateGpi", E_FAIL, written, 1, "X");
+        m_leftByServer = 1;
         break;
     case Scenario::QueryFails:
         server.setFault("QueryInterface", E_NOINTERFACE, written, -1, "X");
@@ -361,7 +353,7 @@ void tst_GpiBase::lookup()
     QCOMPARE(takeLog(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
                                                : QLatin1String("Creation failed  \"X\""))});
     QCOMPARE(gpi.output() != nullptr, held);
-    QCOMPARE(server.liveGpiObjects(), held ? 1 : 0);
+    QCOMPARE(server.liveGpiObjects(), held ? 1 : m_leftByServer);
 }
 
 void tst_GpiBase::lookupReplacesHeldInterface()
@@ -447,7 +439,7 @@ void tst_GpiBase::nameSetBeforeCompletionIsDelivered()
     observe(&gpi, &events);
 
     gpi.setName("X");
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     QCOMPARE(record.runNames(), QStringList{"X"});
     gpi.setName("Y");
 
@@ -476,7 +468,7 @@ void tst_GpiBase::nameSetFromCompletionHandler()
     m_server->releaseLookups();
 
     QTRY_COMPARE(events, completions({"X", "Z"}));
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(record.runNames(), (QStringList{"X", "Z"}));
     QCOMPARE(gpi.name(), QString("Z"));
@@ -534,40 +526,39 @@ void tst_GpiBase::noServer()
         QCOMPARE(m_server->methodSequence(), QStringList{"CreateInstance"});
 }
 
-void tst_GpiBase::destructionWaitsForRunningCreation()
+// The destructor returns while the lookup is held; the work releases what it
+// found once the server lets it go, and nothing reaches the destroyed object.
+void tst_GpiBase::destructionDoesNotWaitForRunningCreation()
 {
     m_server->addGpi("X", GPIT_OutputBool);
     Record record;
     int delivered = 0;
-    QSemaphore destroying;
     auto gpi = std::make_unique<TestGpi>(&record);
-    gpi->destroying = &destroying;
     connect(gpi.get(), &CGPIBase::initComplete, this, [&] { ++delivered; });
 
     m_server->holdLookups();
     gpi->setName("X");
     QVERIFY(m_server->waitForHeldLookup());
     gpi->setName("Y");
-    std::thread releaser([&] {
-        destroying.acquire();
-        m_server->releaseLookups();
-    });
     gpi.reset();
-    QCOMPARE(int(record.returned.loadAcquire()), 1);
-    releaser.join();
+    QCOMPARE(int(record.returned.loadAcquire()), 0);
+    QCOMPARE(m_server->liveEnumerators(), 1);
+    m_server->releaseLookups();
 
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
+    QCOMPARE(int(record.returned.loadAcquire()), 1);
     QCOMPARE(delivered, 0);
     QCOMPARE(record.runNames(), QStringList{"X"});
     QCOMPARE(names(m_server->calls("FindGpi")), QStringList{"X"});
+    QCOMPARE(m_server->liveObjects(), 0);
 }
 
 // With the pool busy, a creation still queued is not run on the destroying
 // thread: it never runs at all.
 void tst_GpiBase::destructionCancelsQueuedCreation()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    GpiPool::pool()->setMaxThreadCount(1);
     m_server->addGpi("A", GPIT_OutputBool);
     Record busyRecord;
     Record queuedRecord;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "leakcounters.h"
 
@@ -28,9 +29,11 @@ public:
         m_baseline = m_server->portSnapshot();
     }
 
-    // Call once every input of the test is destroyed.
+    // Call once every input of the test is destroyed; work they left
+    // running in the pool releases what it holds as it returns.
     void verifyNoLeaks()
     {
+        GpiPool::pool()->waitForDone();
         // Gone even when a check fails, so that the next test gets its own.
         std::unique_ptr<FakeGpiServer> server = std::move(m_server);
         QCOMPARE(server->liveObjects(), 0);

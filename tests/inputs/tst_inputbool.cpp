@@ -226,7 +226,8 @@ void tst_InputBool::fallbackWhenTheServerLacksTheName()
     QCOMPARE(input->state(), 0);
     QCOMPARE(m_fixture.inputHandles(), 0L);
     QCOMPARE(server().liveGpiObjects(), 0);
-    QCOMPARE(changed.count(), 0);
+    // Each set-up that changed what `state` reads says so.
+    QCOMPARE(changed.count(), 2);
 }
 
 void tst_InputBool::properLEDGPIName_data()

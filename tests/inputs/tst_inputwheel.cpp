@@ -45,9 +45,9 @@ void tst_InputWheel::position_data()
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("emissions");
 
-    QTest::newRow("set-up difference published with the first move")
+    QTest::newRow("set-up difference, then a move")
         << Counts{10, 4} << Counts{12, 4} << false << 8 << 1;
-    QTest::newRow("set-up difference alone") << Counts{10, 4} << Counts{10, 4} << false << 6 << 1;
+    QTest::newRow("set-up difference alone") << Counts{10, 4} << Counts{10, 4} << false << 6 << 0;
     QTest::newRow("both advanced alike") << Counts{3, 3} << Counts{8, 8} << false << 0 << 0;
     QTest::newRow("several steps in one event") << Counts{0, 0} << Counts{5, 0} << false << 5 << 1;
     QTest::newRow("backwards") << Counts{0, 0} << Counts{1, 4} << false << -3 << 1;
@@ -74,8 +74,8 @@ void tst_InputWheel::position()
     auto input = createInput<CGPIInputWheel>(name);
     QVERIFY(input);
     QSignalSpy changed(input.get(), &CGPIInputWheel::stateChanged);
-    // The set-up's difference is not published by the set-up.
-    QCOMPARE(input->state(), 0);
+    // The set-up publishes its own difference, so that no binding is stale.
+    QCOMPARE(input->state(), int(quint32(setUp[0]) - quint32(setUp[1])));
 
     setCounts(name, event[0], event[1]);
     if (readFails)
@@ -118,8 +118,10 @@ void tst_InputWheel::rename()
     server().turnWheel(a, 1);
     QTRY_COMPARE(input->state(), 7);
 
+    QSignalSpy changed(input.get(), &CGPIInputWheel::stateChanged);
     QVERIFY(setUp(*input, b));
-    QCOMPARE(input->state(), 7);
+    QCOMPARE(input->state(), 7 + (7 - 2));
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
     server().turnWheel(a, 100);
     server().turnWheel(b, -1);

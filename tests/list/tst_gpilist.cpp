@@ -1,5 +1,6 @@
 // GPIList against the scriptable fake server: what is fetched, when, and that
 // nothing outlives the list.
+#include "core/gpipool.h"
 #include "list/gpilist.h"
 
 #include "fakegpiserver.h"
@@ -162,8 +163,10 @@ private slots:
     void failuresGiveEmptyList_data();
     void failuresGiveEmptyList();
     void nameRunsFetchWithoutTouchingType();
-    void destructionWaitsForFetch_data();
-    void destructionWaitsForFetch();
+    void destructionDoesNotWaitForFetch_data();
+    void destructionDoesNotWaitForFetch();
+    void laterWriteDecidesList_data();
+    void laterWriteDecidesList();
     void endlessListingIsBounded();
 
 private:
@@ -183,7 +186,7 @@ void TestGpiList::init()
 // Each test has destroyed its lists by now: nothing they took may remain.
 void TestGpiList::cleanup()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     if (m_server) {
         QCOMPARE(m_server->liveObjects(), 0);
         QCOMPARE(m_server->outstandingReferences(), 0L);
@@ -257,7 +260,8 @@ void TestGpiList::fetchesNamesOfExactlyTheType()
         QCOMPARE(next.at(i).args.value(0).toInt(), i);
 
     QCOMPARE(log.names(), (QStringList{"listChanged", "initListComplete", "typeChange"}));
-    QVERIFY(log.threads().at(0) != QThread::currentThread());
+    // All three on the list's thread: the fetch hands its names over there.
+    QCOMPARE(log.threads().at(0), QThread::currentThread());
     QCOMPARE(log.threads().at(1), QThread::currentThread());
     QCOMPARE(log.threads().at(2), QThread::currentThread());
     QCOMPARE(list.isValid(), 0);
@@ -322,7 +326,7 @@ void TestGpiList::writeBeforeCompletionIsHandledStillGoesLast()
     list.setType("GPIT_OutputBool");
     m_server->release(kNextGpi);
     // No event is processed meanwhile, so the completion stays queued.
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     list.setType("GPIT_Sensor");
 
     QTRY_COMPARE(typeSpy.count(), 2);
@@ -390,19 +394,19 @@ void TestGpiList::nameRunsFetchWithoutTouchingType()
     QCOMPARE(m_server->callCount("CreateGpi"), 0);
 }
 
-void TestGpiList::destructionWaitsForFetch_data()
+void TestGpiList::destructionDoesNotWaitForFetch_data()
 {
     QTest::addColumn<bool>("throughName");
     QTest::addColumn<uint>("heldMask");
     QTest::addColumn<bool>("laterMayRun");
     // Held type fetch; the write after it waits and is dropped.
     QTest::newRow("type fetch, write waiting") << false << 2u << false;
-    // Held name fetch; the type fetch started meanwhile waits for the object
-    // mutex: it finishes before the list is gone, or never begins.
+    // Held name fetch; the type fetch started meanwhile waits for the
+    // enumerator and runs once it is free, into no list.
     QTest::newRow("name fetch, type fetch started") << true << 4096u << true;
 }
 
-void TestGpiList::destructionWaitsForFetch()
+void TestGpiList::destructionDoesNotWaitForFetch()
 {
     QFETCH(bool, throughName);
     QFETCH(uint, heldMask);
@@ -417,34 +421,73 @@ void TestGpiList::destructionWaitsForFetch()
     QVERIFY(m_server->waitUntilHeld(kNextGpi));
     list->setType("GPIT_Sensor");
 
-    // The release comes well after the destructor has begun: a destructor that
-    // did not wait would return before it.
-    std::atomic<bool> released{false};
-    std::thread releaser([&] {
-        QThread::msleep(100);
-        released = true;
-        m_server->release(kNextGpi);
-    });
     list.reset();
-    const bool waited = released;
-    releaser.join();
-    QVERIFY(waited);
-    const QList<uint> masksAtDestruction = masksSent(*m_server);
-    const int nextAtDestruction = m_server->callCount(kNextGpi);
+    QCOMPARE(m_server->heldCalls(kNextGpi), 1);
+    m_server->release(kNextGpi);
 
     // Nothing is delivered to the dead list and nothing waiting runs.
-    QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
     const QList<uint> masks = masksSent(*m_server);
-    QCOMPARE(masks, masksAtDestruction);
-    QCOMPARE(m_server->callCount(kNextGpi), nextAtDestruction);
     QCOMPARE(masks.value(0), heldMask);
     if (laterMayRun && masks.size() == 2)
         QCOMPARE(masks.at(1), 16u);
     else
         QCOMPARE(masks.size(), 1);
-    QCOMPARE(nextAtDestruction, masks.size() * (kModelSize + 1));
+    QCOMPARE(m_server->callCount(kNextGpi), masks.size() * (kModelSize + 1));
+}
+
+void TestGpiList::laterWriteDecidesList_data()
+{
+    QTest::addColumn<QStringList>("writes"); // "type:<text>" or "name:<text>", in order
+    QTest::addColumn<QString>("decides");
+    QTest::newRow("type, then name")
+        << QStringList{"type:GPIT_InputBool", "name:GPIT_InputHandle"} << "GPIT_InputHandle";
+    QTest::newRow("name, then type")
+        << QStringList{"name:GPIT_InputHandle", "type:GPIT_InputBool"} << "GPIT_InputBool";
+    // The type written second waits behind the first; the name written
+    // after it starts at once, yet it is the later write.
+    QTest::newRow("type, type waiting, then name")
+        << QStringList{"type:GPIT_OutputBool", "type:GPIT_InputBool", "name:GPIT_InputHandle"}
+        << "GPIT_InputHandle";
+}
+
+void TestGpiList::laterWriteDecidesList()
+{
+    QFETCH(QStringList, writes);
+    QFETCH(QString, decides);
+    QStringList expected;
+    {
+        CGPIList alone;
+        QSignalSpy done(&alone, &CGPIList::typeChange);
+        alone.setType(decides);
+        QVERIFY(done.wait());
+        expected = alone.list();
+    }
+    QVERIFY(!expected.isEmpty());
+
+    CGPIList list;
+    QSignalSpy typeDone(&list, &CGPIList::typeChange);
+    QSignalSpy nameDone(&list, &CGPIBase::initComplete);
+    m_server->hold(kNextGpi);
+    int types = 0;
+    for (const QString &write : qAsConst(writes)) {
+        const QString text = write.section(QLatin1Char(':'), 1);
+        if (write.startsWith(QLatin1String("type:"))) {
+            list.setType(text);
+            ++types;
+        } else {
+            list.setName(text);
+        }
+        if (write == writes.first())
+            QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    }
+    m_server->release(kNextGpi);
+    QTRY_COMPARE(nameDone.count(), 1);
+    QTRY_COMPARE(typeDone.count(), qMin(types, 2));
+    GpiPool::pool()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(list.list(), expected);
 }
 
 void TestGpiList::endlessListingIsBounded()

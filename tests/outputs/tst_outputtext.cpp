@@ -319,8 +319,8 @@ private slots:
         QCOMPARE(server().display("T"), (QStringList{spaces(21), spaces(21), spaces(21)}));
     }
 
-    // Counts a failing GetSize wrote arrive without a blanking; later writes
-    // must still stay inside what is stored.
+    // Counts a failing GetSize wrote are not taken: the display keeps the
+    // size it was blanked at.
     void failedGetSizeKeepsLines()
     {
         CGPIOutputText output;
@@ -330,15 +330,15 @@ private slots:
         QSignalSpy linesChanged(&output, &CGPIOutputText::countLinesChanged);
         server().clearCalls();
         QVERIFY(commitName(output, ""));
-        QCOMPARE(output.countLines(), 4);
+        QCOMPARE(output.countLines(), 2);
         QCOMPARE(linesChanged.count(), 0);
         QCOMPARE(server().callCount("WriteText"), 0);
         QCOMPARE(output.text(), withLine0(spaces(21)));
 
-        output.setText("a\nb\nc\nd\ne\n");
-        output.qSetOutputText(4, 0, "x");
-        QCOMPARE(output.text(), QString("a\nb\nc\nd\n"));
-        QVERIFY(showsLine(server().display("T").at(3), "d"));
+        output.setText("a\nb\nc\n");
+        output.qSetOutputText(1, 0, "x");
+        QCOMPARE(output.text(), QString("a\nx\n") + spaces(21) + "\n");
+        QVERIFY(showsLine(server().display("T").at(1), "x"));
     }
 
     // Random whole-text writes and partial writes: the display always shows

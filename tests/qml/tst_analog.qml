@@ -3,6 +3,7 @@ import QtTest 1.15
 import GPISimulator 1.0
 
 GpiTestCase {
+    id: testCase
     name: "Analog"
 
     function test_fader_value_follows_the_hardware_data() {
@@ -20,6 +21,18 @@ GpiTestCase {
         verify(GpiSimulator.moveFader(row.gpi, row.raw))
         changed.wait()
         fuzzyCompare(fader.value, row.value, 1e-6)
+    }
+
+    // The fader stands at 0.25 before the set-up: a binding shows it at once.
+    function test_fader_binding_is_not_stale() {
+        const fader = make(inputHandle)
+        const view = createTemporaryQmlObject(
+            "import QtQml 2.15; QtObject { property var fader; property real shown: fader ? fader.value : -1 }",
+            testCase)
+        view.fader = fader
+        compare(view.shown, 0)
+        connectTo(fader, "Fader")
+        fuzzyCompare(view.shown, 0.25, 1e-6)
     }
 
     function test_motor_fader_reaches_the_simulator_data() {

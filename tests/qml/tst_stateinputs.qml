@@ -3,6 +3,7 @@ import QtTest 1.15
 import GPISimulator 1.0
 
 GpiTestCase {
+    id: testCase
     name: "StateInputs"
 
     function test_state_follows_the_key() {
@@ -32,12 +33,22 @@ GpiTestCase {
         compare(key.state, 1)
     }
 
-    function test_initial_state_is_read_without_a_signal() {
+    // A binding made before the set-up learns of what the set-up (and each
+    // rename) read: the key is held, so the binding must not stay at 0.
+    function test_binding_follows_set_up_and_rename() {
         const key = make(inputBool)
+        const view = createTemporaryQmlObject(
+            "import QtQml 2.15; QtObject { property var key; property int shown: key ? key.state : -1 }",
+            testCase)
+        view.key = key
+        compare(view.shown, 0)
         const changed = spy(key, "stateChanged")
         connectTo(key, "Held")
-        compare(key.state, 1)
-        compare(changed.count, 0)
+        compare(view.shown, 1)
+        compare(changed.count, 1)
+        connectTo(key, "Plain")
+        compare(view.shown, 0)
+        compare(changed.count, 2)
     }
 
     function test_led_named_by_the_key_drives_its_output() {

@@ -129,6 +129,8 @@ private:
 
     std::unique_ptr<FakeGpiServer> m_server;
     FakeGpiServer::PortSnapshot m_baseline;
+    // Objects a faulty server handed out with a failure code: never ours.
+    int m_leftByServer = 0;
 };
 
 void tst_Faults::initTestCase()
@@ -176,9 +178,10 @@ void tst_Faults::cleanup()
 {
     // Gone even when a check fails, so that the next row gets its own.
     std::unique_ptr<FakeGpiServer> server = std::move(m_server);
-    QCOMPARE(server->liveObjects(), 0);
-    QCOMPARE(server->outstandingReferences(), 0L);
+    QCOMPARE(server->liveObjects(), m_leftByServer);
+    QCOMPARE(server->outstandingReferences(), long(m_leftByServer));
     QCOMPARE(server->portSnapshot(), m_baseline);
+    m_leftByServer = 0;
 }
 
 tst_Faults::Subject tst_Faults::subject(Kind kind)
@@ -297,48 +300,51 @@ void tst_Faults::matrix_data()
     // Columns: valid, log, handles, set-up signals, before, after, emitted, extra.
     // GPIInputBool "In": counters 3/2, state 1, LED "Led"; the change is one toggle.
     const Kind in = Kind::InputBool;
-    row("InputBool", in, "", U, {1, kOk, 3, 0, 1, 0, 1, "Led"});
+    row("InputBool", in, "", U, {1, kOk, 3, 1, 1, 0, 1, "Led"});
     // No GPI object: the inert fallback, which names no events.
     row("InputBool", in, "FindGpi", W, {1, kFailed, 0, 0, 0, 0, 0, ""});
     row("InputBool", in, "FindGpi", U, {0, kFailed, 0, 0, 0, 0, 0, ""});
     row("InputBool", in, "QueryInterface", W, {1, kOk, 0, 0, 0, 0, 0, ""});
     row("InputBool", in, "QueryInterface", U, {1, kOk, 0, 0, 0, 0, 0, ""});
-    row("InputBool", in, "GetCounts", W, {1, kOk, 3, 0, 1, 0, 1, "Led"});
+    // A read that fails changes nothing, whatever it wrote.
+    row("InputBool", in, "GetCounts", W, {1, kOk, 3, 0, 0, 0, 0, "Led"});
     // Nothing read: the waiter runs, but no transition is ever seen.
     row("InputBool", in, "GetCounts", U, {1, kOk, 3, 0, 0, 0, 0, "Led"});
     // No events, no waiter; the state read stands.
-    row("InputBool", in, "GetEventNames", W, {1, kOk, 0, 0, 1, 1, 0, "Led"});
-    row("InputBool", in, "GetEventNames", U, {1, kOk, 0, 0, 1, 1, 0, "Led"});
-    row("InputBool", in, "GetProperLEDGPIName", W, {1, kOk, 3, 0, 1, 0, 1, "Led"});
-    row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 0, 1, 0, 1, ""});
+    row("InputBool", in, "GetEventNames", W, {1, kOk, 0, 1, 1, 1, 0, "Led"});
+    row("InputBool", in, "GetEventNames", U, {1, kOk, 0, 1, 1, 1, 0, "Led"});
+    // A name that comes with a failure code is not read.
+    row("InputBool", in, "GetProperLEDGPIName", W, {1, kOk, 3, 1, 1, 0, 1, ""});
+    row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 1, 1, 0, 1, ""});
 
     // GPIInputHandle "Fader": range 0..1000, raw 250, moved to 500.
     const Kind fader = Kind::InputHandle;
-    row("InputHandle", fader, "", U, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
-    row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "", U, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
     row("InputHandle", fader, "GetValue", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
     // No waiter, but every read still asks the GPI.
-    row("InputHandle", fader, "GetEventName", W, {1, kOk, 0, 0, 0.25, 0.5, 0, ""});
-    row("InputHandle", fader, "GetEventName", U, {1, kOk, 0, 0, 0.25, 0.5, 0, ""});
-    row("InputHandle", fader, "GetRange", W, {1, kOk, 2, 0, 0.25, 0.5, 1, ""});
+    row("InputHandle", fader, "GetEventName", W, {1, kOk, 0, 1, 0.25, 0.5, 0, ""});
+    row("InputHandle", fader, "GetEventName", U, {1, kOk, 0, 1, 0.25, 0.5, 0, ""});
+    row("InputHandle", fader, "GetRange", W, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
     row("InputHandle", fader, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
 
     // GPIInputWheel "Jog": counters 10/4, turned by 5.
     const Kind jog = Kind::InputWheel;
-    row("InputWheel", jog, "", U, {1, kOk, 2, 0, 0, 11, 1, ""});
-    row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 11, 1, ""});
+    row("InputWheel", jog, "", U, {1, kOk, 2, 1, 6, 11, 1, ""});
+    // A read that fails changes nothing, whatever it wrote.
+    row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 0, 0, ""});
     row("InputWheel", jog, "GetCounts", U, {1, kOk, 2, 0, 0, 0, 0, ""});
-    row("InputWheel", jog, "GetEventName", W, {1, kOk, 0, 0, 0, 0, 0, ""});
-    row("InputWheel", jog, "GetEventName", U, {1, kOk, 0, 0, 0, 0, 0, ""});
+    row("InputWheel", jog, "GetEventName", W, {1, kOk, 0, 1, 6, 6, 0, ""});
+    row("InputWheel", jog, "GetEventName", U, {1, kOk, 0, 1, 6, 6, 0, ""});
 
     // GPISensor "Temp": range -20..80, reading 30, then 55.
     const Kind temp = Kind::Sensor;
-    row("Sensor", temp, "", U, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
-    row("Sensor", temp, "GetValue", W, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
-    row("Sensor", temp, "GetValue", U, {1, kOk, 2, 0, 0.2, 0.2, 1, ""});
-    row("Sensor", temp, "GetEventName", W, {1, kOk, 0, 0, 0.5, 0.75, 0, ""});
-    row("Sensor", temp, "GetEventName", U, {1, kOk, 0, 0, 0.5, 0.75, 0, ""});
-    row("Sensor", temp, "GetRange", W, {1, kOk, 2, 0, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "", U, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "GetValue", W, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "GetValue", U, {1, kOk, 2, 1, 0.2, 0.2, 1, ""});
+    row("Sensor", temp, "GetEventName", W, {1, kOk, 0, 1, 0.5, 0.75, 0, ""});
+    row("Sensor", temp, "GetEventName", U, {1, kOk, 0, 1, 0.5, 0.75, 0, ""});
+    row("Sensor", temp, "GetRange", W, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
     // An empty range reads 0, not NaN.
     row("Sensor", temp, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
 
@@ -349,8 +355,8 @@ void tst_Faults::matrix_data()
     // No lookup: the fallback output keeps the state; the GPI is left alone.
     row("OutputBool", out, "SetTypeMask", W, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
     row("OutputBool", out, "SetTypeMask", U, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
-    // An object handed out with the failure is used, and released.
-    row("OutputBool", out, "CreateGpi", W, {1, kFailed, 0, 1, 0, 5, 1, "5 [100]"});
+    // An object handed out with the failure is not the plug-in's: left alone.
+    row("OutputBool", out, "CreateGpi", W, {1, kFailed, 0, 0, 0, 5, 1, "1 []"});
     row("OutputBool", out, "CreateGpi", U, {1, kFailed, 0, 0, 0, 5, 1, "1 []"});
     row("OutputBool", out, "GetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
     // Reads give the preset 0, so the lookup sees nothing to drive.
@@ -381,7 +387,7 @@ void tst_Faults::matrix_data()
     const Kind lcd = Kind::OutputText;
     row("OutputText", lcd, "", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
     // Nothing blanked, no signal; the partial write finds no line to change.
-    row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "2x20:", "2x20:", 0, ""});
+    row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "0x0:", "0x0:", 0, ""});
     row("OutputText", lcd, "GetSize", U, {1, kOk, 0, 0, "0x0:", "0x0:", 0, ""});
     row("OutputText", lcd, "WriteText", W, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
     // The lines are the plug-in's: stored and signalled as if written.
@@ -412,6 +418,9 @@ void tst_Faults::matrix()
             method == QLatin1String("SetTypeMask") || method == QLatin1String("NextGpi");
         const HRESULT result = method == QLatin1String("QueryInterface") ? E_NOINTERFACE : E_FAIL;
         server.setFault(method, result, out, -1, onEnumerator ? QString() : s.gpi);
+        // What it hands out with its failure code stays its own.
+        if (method == QLatin1String("CreateGpi") && out == FakeGpiServer::OutParams::Written)
+            m_leftByServer = 1;
     }
 
     // Every value notification of the type, wherever it is emitted.

@@ -8,6 +8,7 @@
 // GPI_STRESS_SECONDS sets the run time (default 60, 20 in sanitizer builds) and
 // raises Qt Test's function time-out to match;
 // GPI_STRESS_SEED the random seed.
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "inputfixture.h"
 #include "leakcounters.h"
@@ -380,8 +381,8 @@ void tst_Stress::injectFault()
     auto out = m_random.bounded(2) ? FakeGpiServer::OutParams::Written
                                    : FakeGpiServer::OutParams::Untouched;
     // An enumerator handed out with a failure would be a broken server, not
-    // one that fails.
-    if (qstrcmp(method, "CreateInstance") == 0)
+    // one that fails; a GPI object handed out with one stays the server's.
+    if (qstrcmp(method, "CreateInstance") == 0 || qstrcmp(method, "CreateGpi") == 0)
         out = FakeGpiServer::OutParams::Untouched;
     // Now and then a success that writes nothing.
     HRESULT result = kFaultResults[m_random.bounded(quint32(std::size(kFaultResults)))];
@@ -740,7 +741,7 @@ void tst_Stress::stress()
         QVERIFY2(component->isReady(), qPrintable(component->errorString()));
         m_components.push_back(std::move(component));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    GpiPool::pool()->waitForDone();
     const long threadsAtStart = taskCount();
 
     qint64 runMs = 0;
@@ -835,7 +836,7 @@ void tst_Stress::stress()
         while (!m_alive.empty())
             destroy(m_alive.size() - 1);
         watchdog.kick("waiting for the thread pool");
-        QThreadPool::globalInstance()->waitForDone();
+        GpiPool::pool()->waitForDone();
     }
     QCOMPARE(m_server->liveObjects(), 0);
     QCOMPARE(m_server->outstandingReferences(), 0L);

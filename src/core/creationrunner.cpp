@@ -1,0 +1,77 @@
+#include "core/creationrunner.h"
+
+#include "core/gpipool.h"
+
+#include <atomic>
+
+namespace {
+
+quint64 nextTicket()
+{
+    static std::atomic<quint64> tickets{0};
+    return ++tickets;
+}
+
+} // namespace
+
+CreationRunner::CreationRunner(Prepare prepare, Finished finished)
+    : m_prepare(std::move(prepare)), m_finished(std::move(finished))
+{
+    QObject::connect(&m_watcher, &QFutureWatcherBase::finished, &m_watcher, [this] { complete(); });
+}
+
+CreationRunner::~CreationRunner()
+{
+    m_watcher.disconnect();
+    // Skips work still queued; work already running is not waited for.
+    m_future.cancel();
+}
+
+void CreationRunner::request(const QString &request)
+{
+    const quint64 ticket = nextTicket();
+    if (busy()) {
+        m_pending = request;
+        m_pendingTicket = ticket;
+    } else {
+        start(request, ticket);
+    }
+}
+
+void CreationRunner::start(const QString &request, quint64 ticket)
+{
+    m_running = request;
+    m_runningTicket = ticket;
+    Run run = m_prepare(request);
+    m_apply = std::move(run.apply);
+    auto done = std::make_shared<bool>(false);
+    m_workDone = done;
+    m_future = GpiPool::run(request, [work = std::move(run.work), done] {
+        // An exception must not reach the object's thread; the run then
+        // changes nothing but still completes.
+        try {
+            work();
+            *done = true;
+        } catch (...) {
+        }
+    });
+    m_watcher.setFuture(m_future);
+}
+
+void CreationRunner::complete()
+{
+    const QString request = *m_running;
+    // Finished implies the work has returned: the flag is no longer written.
+    std::function<void()> apply = std::move(m_apply);
+    if (*m_workDone && apply)
+        apply();
+    apply = nullptr;
+    m_finished(request);
+    if (m_pending) {
+        const QString next = *m_pending;
+        m_pending.reset();
+        start(next, m_pendingTicket);
+    } else {
+        m_running.reset();
+    }
+}

@@ -1,0 +1,95 @@
+#include "core/gpipool.h"
+
+#include "core/gpibase.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <list>
+
+namespace {
+
+// Enough threads that work stuck in the server leaves room for the rest.
+constexpr int kMaxThreads = 128;
+
+struct Activity
+{
+    QString gpi;
+    std::atomic<const char *> call{nullptr};
+};
+
+thread_local Activity *t_current = nullptr;
+
+class Pool
+{
+public:
+    Pool() : m_pool(new QThreadPool)
+    {
+        m_pool->setMaxThreadCount(kMaxThreads);
+        // Made first, so that it outlives this pool for the warning at exit.
+        lcGpiEnumerator();
+    }
+    ~Pool()
+    {
+        if (m_pool->waitForDone(GpiPool::kExitGraceMs)) {
+            delete m_pool;
+            return;
+        }
+        // Deleting the pool would wait for the stuck work: it is left to the
+        // end of the process instead.
+        QMutexLocker locker(&m_mutex);
+        if (!m_running.empty()) {
+            const Activity &stuck = m_running.front();
+            const char *call = stuck.call.load();
+            qCWarning(lcGpiEnumerator).nospace()
+                << "Not waiting at exit for " << m_running.size()
+                << " GPI task(s) stuck in the server, the first for " << stuck.gpi << " in "
+                << (call ? call : "its start");
+        }
+    }
+
+    QThreadPool *const m_pool;
+    QMutex m_mutex;
+    std::list<Activity> m_running;
+};
+
+Pool &instance()
+{
+    static Pool pool;
+    return pool;
+}
+
+} // namespace
+
+QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
+{
+    Pool &pool = instance();
+    return QtConcurrent::run(pool.m_pool, [&pool, gpi, work = std::move(work)]() mutable {
+        std::list<Activity>::iterator activity;
+        {
+            QMutexLocker locker(&pool.m_mutex);
+            activity = pool.m_running.emplace(pool.m_running.end());
+            activity->gpi = gpi;
+        }
+        t_current = &*activity;
+        work();
+        // What the work holds goes before the future reports it finished.
+        work = nullptr;
+        t_current = nullptr;
+        QMutexLocker locker(&pool.m_mutex);
+        pool.m_running.erase(activity);
+    });
+}
+
+void GpiPool::enterCall(const char *call)
+{
+    if (t_current)
+        t_current->call.store(call);
+}
+
+QThreadPool *GpiPool::pool()
+{
+    return instance().m_pool;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/win32.h"
+
+#include <QString>
+#include <QStringList>
+
+// The named events of one GPI, opened for waiting: the single owner of their
+// handles, which it closes when replaced or destroyed. Opened on a pool
+// thread as part of a set-up, then handed to the input's worker.
+class GpiEvents
+{
+public:
+    GpiEvents() = default;
+    ~GpiEvents();
+    GpiEvents(GpiEvents &&other) noexcept;
+    GpiEvents &operator=(GpiEvents &&other) noexcept;
+    GpiEvents(const GpiEvents &) = delete;
+    GpiEvents &operator=(const GpiEvents &) = delete;
+
+    // Opens each named event; a null name (none reported) is not looked up.
+    // An event the GPI names that cannot be opened logs one warning naming
+    // the GPI `gpi` and the event.
+    static GpiEvents open(const QString &gpi, const QString &first, const QString &second = {});
+
+    HANDLE first() const { return m_first; }
+    HANDLE second() const { return m_second; }
+    // The names of the events that are open, for the inputs that share them.
+    QStringList names() const;
+
+private:
+    void close();
+
+    HANDLE m_first = nullptr;
+    HANDLE m_second = nullptr;
+    QString m_firstName;
+    QString m_secondName;
+};
