@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -152,6 +153,7 @@ private slots:
     void noServer();
     void destructionDoesNotWaitForRunningCreation();
     void destructionCancelsQueuedCreation();
+    void hostInOtherApartmentKeepsCom();
 
 private:
     std::unique_ptr<FakeGpiServer> m_server;
@@ -575,6 +577,29 @@ void tst_GpiBase::destructionCancelsQueuedCreation()
     m_server->releaseLookups();
     QTRY_COMPARE(busy.name(), QString("A"));
     QCOMPARE(queuedRecord.runNames(), QStringList());
+}
+
+// A thread in the multithreaded apartment: the object's CoInitialize fails
+// there and must not be balanced, or the host loses its own initialisation.
+void tst_GpiBase::hostInOtherApartmentKeepsCom()
+{
+    HRESULT afterwards = E_FAIL;
+    std::thread host([&] {
+        if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+            return;
+        {
+            Record record;
+            TestGpi gpi(&record);
+        }
+        void *enumerator = nullptr;
+        afterwards = CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
+                                      &enumerator);
+        if (enumerator)
+            static_cast<IUnknown *>(enumerator)->Release();
+        CoUninitialize();
+    });
+    host.join();
+    QCOMPARE(afterwards, S_OK);
 }
 
 QTEST_GUILESS_MAIN(tst_GpiBase)

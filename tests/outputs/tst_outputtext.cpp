@@ -182,6 +182,26 @@ private slots:
             QVERIFY2(showsLine(display[i], expected[i]), qPrintable(display[i]));
     }
 
+    // A position inside a multi-byte character: the stored bytes are joined
+    // as they are, so the line neither grows nor shifts.
+    void qSetOutputTextInsideACharacter()
+    {
+        server().setTextSize("T", 2, 20);
+        CGPIOutputText output;
+        QVERIFY(commitName(output, "T"));
+        output.setText(QString::fromUtf8("\xC3\xA9"
+                                         "abc\n\n\n"));
+        server().clearCalls();
+        output.qSetOutputText(0, 1, "x");
+        QCOMPARE(writesOf(server().calls("WriteText", "T")), QStringList{"0|1|x"});
+        QVERIFY2(showsLine(server().display("T").at(0), "\xC3x"
+                                                        "abc"),
+                 qPrintable(server().display("T").at(0)));
+        // Moves on from there by bytes, as before.
+        output.qSetOutputText(0, 2, "y");
+        QCOMPARE(writesOf(server().calls("WriteText", "T")), (QStringList{"0|1|x", "0|2|y"}));
+    }
+
     void qSetOutputText_data()
     {
         QTest::addColumn<int>("chars");
