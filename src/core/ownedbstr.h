@@ -31,7 +31,7 @@ public:
         m_bstr = nullptr;
         return &m_bstr;
     }
-    // Forgets what a failing call left in the slot: it is not ours to free.
+    // Forgets what a failing call left in the slot: not ours to read or free.
     void forget() { m_bstr = nullptr; }
     // Up to the first NUL within the string's length, never beyond it (the
     // server's terminator is not trusted); null gives a null QString.

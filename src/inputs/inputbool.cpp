@@ -8,8 +8,12 @@ QString CGPIInputBool::properLEDGPIName()
 {
     const auto ext = m_input.query<IGpiInputBoolExt>(IID_IGpiInputBoolExt);
     OwnedBstr name;
-    // A name that comes with a failure is not read.
-    if (!ext || FAILED(ext->GetProperLEDGPIName(name.reset())))
+    if (!ext)
         return QString();
+    // A name that comes with a failure code is not the plug-in's.
+    if (FAILED(ext->GetProperLEDGPIName(name.reset()))) {
+        name.forget();
+        return QString();
+    }
     return name.toQString();
 }

@@ -37,6 +37,9 @@ CGPIBase::Run CGPIInputHandle::creation(const QString &name)
         OwnedBstr event;
         GpiPool::enterCall("GetEventName");
         const bool named = SUCCEEDED(setUp->handle->GetEventName(event.reset()));
+        // A name that comes with a failure code is not the plug-in's.
+        if (!named)
+            event.forget();
         if (named)
             setUp->events = GpiEvents::open(name, event.toQString());
         // What the value reads now, to tell a binding of a change.

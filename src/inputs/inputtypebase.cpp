@@ -53,8 +53,12 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         OwnedBstr first;
         OwnedBstr second;
         GpiPool::enterCall("GetEventNames");
-        // Names that come with a failure are not read.
+        // Names that come with a failure code are not the plug-in's.
         const bool named = SUCCEEDED(setUp->input->GetEventNames(first.reset(), second.reset()));
+        if (!named) {
+            first.forget();
+            second.forget();
+        }
         GpiPool::enterCall("GetCounts");
         setUp->counted =
             SUCCEEDED(setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state));

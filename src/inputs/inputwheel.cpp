@@ -40,6 +40,9 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         OwnedBstr event;
         GpiPool::enterCall("GetEventName");
         const bool named = SUCCEEDED(setUp->wheel->GetEventName(event.reset()));
+        // A name that comes with a failure code is not the plug-in's.
+        if (!named)
+            event.forget();
         int ignored = 0;
         GpiPool::enterCall("GetCounts");
         setUp->counted =

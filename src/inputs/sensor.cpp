@@ -34,8 +34,11 @@ CGPIBase::Run CGPISensor::creation(const QString &name)
         setUp->sensor->GetRange(&setUp->minimum, &setUp->maximum);
         OwnedBstr event;
         GpiPool::enterCall("GetEventName");
+        // A name that comes with a failure code is not the plug-in's.
         if (SUCCEEDED(setUp->sensor->GetEventName(event.reset())))
             setUp->events = GpiEvents::open(name, event.toQString());
+        else
+            event.forget();
         // What the value reads now, to tell a binding of a change.
         GpiPool::enterCall("GetValue");
         setUp->sensor->GetValue(&setUp->raw);

@@ -54,8 +54,12 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             for (int round = 0; round < kMaxNames; ++round) {
                 int gpiType = -1;
                 GpiPool::enterCall("NextGpi");
-                // Failure is not told apart: the listing ends when no name comes.
-                enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                // The listing ends when no name comes; a name that comes with
+                // a failure code is not the plug-in's and ends it too.
+                if (FAILED(enumerator->NextGpi(&cursor, name.reset(), &gpiType))) {
+                    name.forget();
+                    break;
+                }
                 if (name.isNull())
                     break;
                 if (gpiType != listed)

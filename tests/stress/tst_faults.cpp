@@ -131,6 +131,7 @@ private:
     FakeGpiServer::PortSnapshot m_baseline;
     // Objects a faulty server handed out with a failure code: never ours.
     int m_leftByServer = 0;
+    long m_bstrsLeftByServer = 0;
 };
 
 void tst_Faults::initTestCase()
@@ -180,8 +181,11 @@ void tst_Faults::cleanup()
     std::unique_ptr<FakeGpiServer> server = std::move(m_server);
     QCOMPARE(server->liveObjects(), m_leftByServer);
     QCOMPARE(server->outstandingReferences(), long(m_leftByServer));
-    QCOMPARE(server->portSnapshot(), m_baseline);
+    FakeGpiServer::PortSnapshot expected = m_baseline;
+    expected.liveBstrs += m_bstrsLeftByServer;
+    QCOMPARE(server->portSnapshot(), expected);
     m_leftByServer = 0;
+    m_bstrsLeftByServer = 0;
 }
 
 tst_Faults::Subject tst_Faults::subject(Kind kind)
@@ -398,8 +402,8 @@ void tst_Faults::matrix_data()
     row("List", list, "", U, {0, "", 0, 2, "In", "In", 0, ""});
     row("List", list, "SetTypeMask", W, {0, "", 0, 2, "", "", 0, ""});
     row("List", list, "SetTypeMask", U, {0, "", 0, 2, "", "", 0, ""});
-    // The result is not examined: only a null name ends the listing.
-    row("List", list, "NextGpi", W, {0, "", 0, 2, "In", "In", 0, ""});
+    // A name that comes with a failure code ends the listing unread.
+    row("List", list, "NextGpi", W, {0, "", 0, 2, "", "", 0, ""});
     row("List", list, "NextGpi", U, {0, "", 0, 2, "", "", 0, ""});
 }
 
@@ -419,8 +423,16 @@ void tst_Faults::matrix()
         const HRESULT result = method == QLatin1String("QueryInterface") ? E_NOINTERFACE : E_FAIL;
         server.setFault(method, result, out, -1, onEnumerator ? QString() : s.gpi);
         // What it hands out with its failure code stays its own.
-        if (method == QLatin1String("CreateGpi") && out == FakeGpiServer::OutParams::Written)
-            m_leftByServer = 1;
+        if (out == FakeGpiServer::OutParams::Written) {
+            if (method == QLatin1String("CreateGpi"))
+                m_leftByServer = 1;
+            else if (method == QLatin1String("GetEventNames"))
+                m_bstrsLeftByServer = 2;
+            else if (method == QLatin1String("GetEventName") ||
+                     method == QLatin1String("GetProperLEDGPIName") ||
+                     method == QLatin1String("NextGpi"))
+                m_bstrsLeftByServer = 1;
+        }
     }
 
     // Every value notification of the type, wherever it is emitted.

@@ -381,9 +381,13 @@ void tst_Stress::injectFault()
     auto out = m_random.bounded(2) ? FakeGpiServer::OutParams::Written
                                    : FakeGpiServer::OutParams::Untouched;
     // An enumerator handed out with a failure would be a broken server, not
-    // one that fails; a GPI object handed out with one stays the server's.
-    if (qstrcmp(method, "CreateInstance") == 0 || qstrcmp(method, "CreateGpi") == 0)
-        out = FakeGpiServer::OutParams::Untouched;
+    // one that fails; an object or a string handed out with one stays the
+    // server's.
+    for (const char *handsOut : {"CreateInstance", "CreateGpi", "GetEventNames", "GetEventName",
+                                 "GetProperLEDGPIName", "NextGpi"}) {
+        if (qstrcmp(method, handsOut) == 0)
+            out = FakeGpiServer::OutParams::Untouched;
+    }
     // Now and then a success that writes nothing.
     HRESULT result = kFaultResults[m_random.bounded(quint32(std::size(kFaultResults)))];
     if (m_random.bounded(5) == 0) {

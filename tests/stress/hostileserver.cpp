@@ -1,0 +1,418 @@
+#include "hostileserver.h"
+
+#include "core/gpiinterfaces.h"
+#include "core/gpitype.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <thread>
+
+struct HostileServer::State
+{
+    mutable QMutex mutex;
+    mutable QWaitCondition changed;
+    QHash<QString, Hostility> calls;
+    std::thread::id ownThread = std::this_thread::get_id();
+    int hung = 0;
+    bool released = false;
+    std::atomic<int> live{0};
+
+    // What `call` is to do; a hanging one returns once released.
+    Hostility begin(const char *call)
+    {
+        QMutexLocker locker(&mutex);
+        const Hostility hostility = calls.value(QLatin1String(call), Hostility::None);
+        if (hostility != Hostility::Hang)
+            return hostility;
+        if (std::this_thread::get_id() == ownThread)
+            return Hostility::None;
+        ++hung;
+        changed.wakeAll();
+        while (!released)
+            changed.wait(&mutex);
+        --hung;
+        return Hostility::None;
+    }
+};
+
+namespace {
+
+using State = HostileServer::State;
+
+template <class T> T *poison()
+{
+    return reinterpret_cast<T *>(quintptr(0xdead0));
+}
+
+BSTR string(Hostility hostility, const QString &text)
+{
+    if (hostility == Hostility::NullsWithSuccess)
+        return nullptr;
+    if (hostility == Hostility::PointerWithFailure)
+        return poison<OLECHAR>();
+    const QString sent =
+        hostility == Hostility::MissingEvent ? text + QLatin1String(".missing") : text;
+    BSTR bstr =
+        SysAllocStringLen(reinterpret_cast<const OLECHAR *>(sent.utf16()), UINT(sent.size()));
+    if (bstr && hostility == Hostility::Unterminated)
+        bstr[sent.size()] = u'X';
+    return bstr;
+}
+
+HRESULT stringResult(Hostility hostility)
+{
+    return hostility == Hostility::PointerWithFailure ? E_FAIL : S_OK;
+}
+
+class Counted
+{
+public:
+    explicit Counted(std::shared_ptr<State> state) : m_state(std::move(state)) { ++m_state->live; }
+    virtual ~Counted() { --m_state->live; }
+
+protected:
+    ULONG addRef() { return ++m_refs; }
+    ULONG release()
+    {
+        const ULONG refs = --m_refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+    std::shared_ptr<State> m_state;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+class HostileGpi final : public IVelInputGPI,
+                         public IGpiInputBoolExt,
+                         public IGpiInputHandle,
+                         public IGpiInputWheel,
+                         public IGpiSensor,
+                         public IVelOutputGPI,
+                         public IGpiOutputHandle,
+                         public IGpiOutputText,
+                         private Counted
+{
+public:
+    explicit HostileGpi(std::shared_ptr<State> state) : Counted(std::move(state)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        const Hostility hostility = m_state->begin("QueryInterface");
+        if (!out)
+            return E_POINTER;
+        if (hostility == Hostility::PointerWithFailure) {
+            *out = poison<void>();
+            return E_NOINTERFACE;
+        }
+        if (hostility == Hostility::NullsWithSuccess) {
+            *out = nullptr;
+            return S_OK;
+        }
+        *out = find(iid);
+        if (!*out)
+            return E_NOINTERFACE;
+        addRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+
+    HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *state) override
+    {
+        m_state->begin("GetCounts");
+        *first = *second = *state = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventNames(BSTR *first, BSTR *second) override
+    {
+        const Hostility hostility = m_state->begin("GetEventNames");
+        *first = string(hostility, QStringLiteral("Hostile.first"));
+        *second = string(hostility, QStringLiteral("Hostile.second"));
+        return stringResult(hostility);
+    }
+    HRESULT STDMETHODCALLTYPE GetProperLEDGPIName(BSTR *name) override
+    {
+        const Hostility hostility = m_state->begin("GetProperLEDGPIName");
+        *name = string(hostility, QStringLiteral("Hostile.led"));
+        return stringResult(hostility);
+    }
+    HRESULT STDMETHODCALLTYPE GetValue(int *raw) override
+    {
+        m_state->begin("GetValue");
+        *raw = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override
+    {
+        const Hostility hostility = m_state->begin("GetEventName");
+        *name = string(hostility, QStringLiteral("Hostile.first"));
+        return stringResult(hostility);
+    }
+    HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *third) override
+    {
+        m_state->begin("GetRange");
+        *minimum = 0;
+        *maximum = 4;
+        *third = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValue(double *raw) override
+    {
+        m_state->begin("GetValue");
+        *raw = 1.0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRange(double *minimum, double *maximum) override
+    {
+        m_state->begin("GetRange");
+        *minimum = 0.0;
+        *maximum = 4.0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetState(int *state) override
+    {
+        m_state->begin("GetState");
+        *state = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetState(int) override
+    {
+        m_state->begin("SetState");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Pulse(int) override
+    {
+        m_state->begin("Pulse");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetValue(int) override
+    {
+        m_state->begin("SetValue");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSize(int *lines, int *chars) override
+    {
+        const bool huge = m_state->begin("GetSize") == Hostility::Huge;
+        *lines = huge ? 100000 : 2;
+        *chars = huge ? 10000 : 8;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE WriteText(int, int, BSTR) override
+    {
+        m_state->begin("WriteText");
+        return S_OK;
+    }
+
+private:
+    void *find(REFIID iid)
+    {
+        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IVelInputGPI))
+            return static_cast<IVelInputGPI *>(this);
+        if (IsEqualGUID(iid, IID_IGpiInputBoolExt))
+            return static_cast<IGpiInputBoolExt *>(this);
+        if (IsEqualGUID(iid, IID_IGpiInputHandle))
+            return static_cast<IGpiInputHandle *>(this);
+        if (IsEqualGUID(iid, IID_IGpiInputWheel))
+            return static_cast<IGpiInputWheel *>(this);
+        if (IsEqualGUID(iid, IID_IGpiSensor))
+            return static_cast<IGpiSensor *>(this);
+        if (IsEqualGUID(iid, IID_IVelOutputGPI))
+            return static_cast<IVelOutputGPI *>(this);
+        if (IsEqualGUID(iid, IID_IGpiOutputHandle))
+            return static_cast<IGpiOutputHandle *>(this);
+        if (IsEqualGUID(iid, IID_IGpiOutputText))
+            return static_cast<IGpiOutputText *>(this);
+        return nullptr;
+    }
+};
+
+class HostileEnumerator final : public IGpiEnumerator, private Counted
+{
+public:
+    explicit HostileEnumerator(std::shared_ptr<State> state) : Counted(std::move(state)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IGpiEnumerator))
+            return E_NOINTERFACE;
+        *out = static_cast<IGpiEnumerator *>(this);
+        addRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE FindGpi(BSTR, int *type, int *valid) override
+    {
+        m_state->begin("FindGpi");
+        // Whatever the lookup asks for.
+        int asked = 0;
+        while (asked < 31 && !(m_mask & (1u << asked)))
+            ++asked;
+        *type = asked;
+        *valid = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateGpi(BSTR, IUnknown **gpi) override
+    {
+        const Hostility hostility = m_state->begin("CreateGpi");
+        if (hostility == Hostility::NullsWithSuccess) {
+            *gpi = nullptr;
+            return S_OK;
+        }
+        if (hostility == Hostility::PointerWithFailure) {
+            *gpi = poison<IUnknown>();
+            return E_FAIL;
+        }
+        *gpi = static_cast<IVelInputGPI *>(new HostileGpi(m_state));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetTypeMask(unsigned int mask) override
+    {
+        m_state->begin("SetTypeMask");
+        m_mask = mask;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE NextGpi(int *cursor, BSTR *name, int *type) override
+    {
+        const Hostility hostility = m_state->begin("NextGpi");
+        *type = GPIT_InputBool;
+        if (hostility == Hostility::Huge) {
+            *name = string(Hostility::None, QString(1000, QLatin1Char('n')));
+            return S_OK;
+        }
+        if (*cursor >= 3) {
+            *name = nullptr;
+            return S_FALSE;
+        }
+        *name = string(hostility, QStringLiteral("Hostile.%1").arg(*cursor));
+        ++*cursor;
+        return stringResult(hostility);
+    }
+
+private:
+    std::atomic<unsigned int> m_mask{~0u};
+};
+
+class Factory final : public IClassFactory
+{
+public:
+    explicit Factory(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory))
+            return E_NOINTERFACE;
+        *out = static_cast<IClassFactory *>(this);
+        return S_OK;
+    }
+    // Lives as long as the server object that registers it.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto *enumerator = new HostileEnumerator(m_state);
+        const HRESULT hr = enumerator->QueryInterface(iid, out);
+        enumerator->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+Factory *g_factory = nullptr;
+
+} // namespace
+
+HostileServer::HostileServer() : m_state(std::make_shared<State>())
+{
+    CoInitialize(nullptr);
+    m_first = CreateEventW(nullptr, FALSE, FALSE, u"Hostile.first");
+    m_second = CreateEventW(nullptr, FALSE, FALSE, u"Hostile.second");
+    g_factory = new Factory(m_state);
+    CoRegisterClassObject(CLSID_GpiEnumerator, g_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                          &m_cookie);
+}
+
+HostileServer::~HostileServer()
+{
+    CoRevokeClassObject(m_cookie);
+    delete g_factory;
+    g_factory = nullptr;
+    release();
+    CloseHandle(m_first);
+    CloseHandle(m_second);
+    CoUninitialize();
+}
+
+void HostileServer::set(const QString &call, Hostility hostility)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->calls.insert(call, hostility);
+}
+
+bool HostileServer::waitUntilHung(int timeoutMs) const
+{
+    QMutexLocker locker(&m_state->mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_state->hung == 0) {
+        if (!m_state->changed.wait(&m_state->mutex, deadline))
+            return m_state->hung > 0;
+    }
+    return true;
+}
+
+int HostileServer::hungCalls() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->hung;
+}
+
+bool HostileServer::release()
+{
+    QMutexLocker locker(&m_state->mutex);
+    const bool first = !m_state->released;
+    m_state->released = true;
+    m_state->changed.wakeAll();
+    return first;
+}
+
+bool HostileServer::released() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->released;
+}
+
+int HostileServer::liveObjects() const
+{
+    return m_state->live.load();
+}

@@ -1,0 +1,430 @@
+// A hostile server against every type: calls that hang while the QML side
+// reads, renames, destroys or quits, and results no server should give.
+#include "core/gpipool.h"
+#include "hostileserver.h"
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
+#include "list/gpilist.h"
+#include "outputs/outputbool.h"
+#include "outputs/outputhandle.h"
+#include "outputs/outputtext.h"
+#include "platform/port/stats.h"
+
+#include <QElapsedTimer>
+#include <QMetaProperty>
+#include <QMutex>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+enum class Kind
+{
+    OutputBool,
+    OutputHandle,
+    OutputText,
+    InputBool,
+    InputHandle,
+    InputWheel,
+    Sensor,
+    List
+};
+
+enum class Meanwhile
+{
+    Read,
+    Rename,
+    Destroy
+};
+
+std::unique_ptr<CGPIBase> make(Kind kind)
+{
+    switch (kind) {
+    case Kind::OutputBool:
+        return std::make_unique<CGPIOutputBool>();
+    case Kind::OutputHandle:
+        return std::make_unique<CGPIOutputHandle>();
+    case Kind::OutputText:
+        return std::make_unique<CGPIOutputText>();
+    case Kind::InputBool:
+        return std::make_unique<CGPIInputBool>();
+    case Kind::InputHandle:
+        return std::make_unique<CGPIInputHandle>();
+    case Kind::InputWheel:
+        return std::make_unique<CGPIInputWheel>();
+    case Kind::Sensor:
+        return std::make_unique<CGPISensor>();
+    case Kind::List:
+        break;
+    }
+    return std::make_unique<CGPIList>();
+}
+
+// Starts the object's background work: a fetch for the list, a set-up else.
+void start(CGPIBase &object, Kind kind, const QString &name)
+{
+    if (kind == Kind::List)
+        static_cast<CGPIList &>(object).setType(QStringLiteral("GPIT_InputBool"));
+    else
+        object.setName(name);
+}
+
+// Every property and invokable QML could reach, as QML would reach them.
+void readEverything(QObject &object)
+{
+    const QMetaObject *meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        meta->property(i).read(&object);
+    QMetaObject::invokeMethod(&object, "properLEDGPIName");
+    QMetaObject::invokeMethod(&object, "pulseState", Q_ARG(int, 10));
+    QMetaObject::invokeMethod(&object, "qSetOutputText", Q_ARG(int, 0), Q_ARG(int, 0),
+                              Q_ARG(QString, QStringLiteral("x")));
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.hasExpired(timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QMutex g_logMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
+        if (type == QtWarningMsg) {
+            QMutexLocker locker(&g_logMutex);
+            g_warnings.append(message);
+        }
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
+
+QStringList takeWarnings()
+{
+    QMutexLocker locker(&g_logMutex);
+    return std::exchange(g_warnings, {});
+}
+
+// The child of quitWhileHung(): its lookup hangs for ever, and it returns
+// from main regardless.
+int runHungChild()
+{
+    // Never destroyed: that would release the call.
+    auto *server = new HostileServer;
+    server->set(QStringLiteral("FindGpi"), Hostility::Hang);
+    CGPIOutputBool output;
+    output.setName(QStringLiteral("Stuck"));
+    return server->waitUntilHung() ? 0 : 2;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Hostility)
+
+class tst_Hostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureWarnings); }
+    void init();
+    void cleanup();
+
+    void hangingCall_data();
+    void hangingCall();
+    void quitWhileHung();
+    void hostileResult_data();
+    void hostileResult();
+    void eventThatCannotBeOpenedIsReported();
+
+private:
+    std::unique_ptr<HostileServer> m_server;
+    long m_baseBstrs = 0;
+    long m_baseHandles = 0;
+    long m_serverHandles = 0; // with the server's own events
+};
+
+void tst_Hostile::init()
+{
+    m_baseBstrs = GpiPortLiveBstrs();
+    m_baseHandles = GpiPortOpenHandles();
+    m_server = std::make_unique<HostileServer>();
+    m_serverHandles = GpiPortOpenHandles();
+    takeWarnings();
+}
+
+void tst_Hostile::cleanup()
+{
+    m_server->release();
+    GpiPool::pool()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_server->liveObjects(), 0);
+    m_server.reset();
+    QCOMPARE(GpiPortOpenHandles(), m_baseHandles);
+}
+
+void tst_Hostile::hangingCall_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    const struct
+    {
+        const char *tag;
+        Kind kind;
+        const char *call;
+    } calls[] = {
+        {"output bool", Kind::OutputBool, "FindGpi"},
+        {"output bool", Kind::OutputBool, "CreateGpi"},
+        {"output bool", Kind::OutputBool, "QueryInterface"},
+        {"output bool", Kind::OutputBool, "SetState"},
+        {"output handle", Kind::OutputHandle, "GetRange"},
+        {"output handle", Kind::OutputHandle, "SetValue"},
+        {"output text", Kind::OutputText, "GetSize"},
+        {"output text", Kind::OutputText, "WriteText"},
+        {"input bool", Kind::InputBool, "SetTypeMask"},
+        {"input bool", Kind::InputBool, "GetEventNames"},
+        {"input bool", Kind::InputBool, "GetCounts"},
+        {"input handle", Kind::InputHandle, "GetEventName"},
+        {"input handle", Kind::InputHandle, "GetValue"},
+        {"input wheel", Kind::InputWheel, "GetCounts"},
+        {"sensor", Kind::Sensor, "GetRange"},
+        {"list", Kind::List, "SetTypeMask"},
+        {"list", Kind::List, "NextGpi"},
+    };
+    const struct
+    {
+        const char *tag;
+        Meanwhile meanwhile;
+    } actions[] = {
+        {"read", Meanwhile::Read}, {"rename", Meanwhile::Rename}, {"destroy", Meanwhile::Destroy}};
+    for (const auto &c : calls) {
+        for (const auto &a : actions)
+            QTest::addRow("%s, %s, %s", c.tag, c.call, a.tag)
+                << c.kind << QString::fromLatin1(c.call) << a.meanwhile;
+    }
+}
+
+// Whatever the QML side does while a call hangs in the server returns before
+// the server lets that call go (the bound: it does not wait for release).
+void tst_Hostile::hangingCall()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, call);
+    QFETCH(Meanwhile, meanwhile);
+
+    m_server->set(call, Hostility::Hang);
+    auto object = make(kind);
+    QSignalSpy completed(object.get(),
+                         kind == Kind::List ? SIGNAL(typeChange()) : SIGNAL(initComplete()));
+    start(*object, kind, QStringLiteral("A"));
+    QVERIFY(m_server->waitUntilHung());
+
+    // Were the action to wait for the server, the safety net would release
+    // it, and the check below would tell.
+    std::atomic<bool> done{false};
+    std::thread safetyNet([&] {
+        for (int i = 0; i < 500 && !done; ++i)
+            QThread::msleep(10);
+        if (!done)
+            m_server->release();
+    });
+    switch (meanwhile) {
+    case Meanwhile::Read:
+        readEverything(*object);
+        break;
+    case Meanwhile::Rename:
+        start(*object, kind, QStringLiteral("B"));
+        break;
+    case Meanwhile::Destroy:
+        object.reset();
+        break;
+    }
+    const bool releasedMeanwhile = m_server->released();
+    done = true;
+    safetyNet.join();
+    QVERIFY2(!releasedMeanwhile, "the QML side waited for the hanging call");
+    QVERIFY(m_server->hungCalls() > 0);
+
+    m_server->release();
+    if (object) {
+        // Both runs complete once the server answers: the one that hung and
+        // the rename that waited behind it.
+        const int runs = meanwhile == Meanwhile::Rename ? 2 : 1;
+        QVERIFY(waitFor([&] { return completed.count() >= runs; }));
+        if (kind != Kind::List)
+            QCOMPARE(object->name(), QString(meanwhile == Meanwhile::Rename ? "B" : "A"));
+        object.reset();
+    }
+}
+
+// The process ends although its lookup never returns: after the grace
+// period, with one warning that names the GPI and the call.
+void tst_Hostile::quitWhileHung()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hung-child")});
+    QVERIFY(child.waitForStarted());
+    // A safety net for a child that never ends, not a measurement.
+    QVERIFY2(child.waitForFinished(60000), "the process did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), 1);
+    QVERIFY2(errors.contains(QLatin1String("\"Stuck\"")) &&
+                 errors.contains(QLatin1String("FindGpi")),
+             qPrintable(errors));
+}
+
+void tst_Hostile::hostileResult_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<Hostility>("hostility");
+    // What the object reads afterwards; its handles besides.
+    QTest::addColumn<QVariant>("reads");
+    QTest::addColumn<int>("handles");
+
+    const auto N = Hostility::NullsWithSuccess;
+    const auto U = Hostility::Unterminated;
+    const auto P = Hostility::PointerWithFailure;
+    const auto H = Hostility::Huge;
+    // Output bool: without a GPI object the default output reads 0.
+    QTest::newRow("CreateGpi, S_OK and null")
+        << Kind::OutputBool << "CreateGpi" << N << QVariant(0) << 0;
+    QTest::newRow("CreateGpi, pointer with failure")
+        << Kind::OutputBool << "CreateGpi" << P << QVariant(0) << 0;
+    QTest::newRow("QueryInterface, S_OK and null")
+        << Kind::OutputBool << "QueryInterface" << N << QVariant(0) << 0;
+    QTest::newRow("QueryInterface, pointer with failure")
+        << Kind::OutputBool << "QueryInterface" << P << QVariant(0) << 0;
+    // Input bool: the GPI's own state; events only from names that came right.
+    QTest::newRow("GetEventNames, S_OK and null")
+        << Kind::InputBool << "GetEventNames" << N << QVariant(1) << 0;
+    QTest::newRow("GetEventNames, unterminated")
+        << Kind::InputBool << "GetEventNames" << U << QVariant(1) << 3;
+    QTest::newRow("GetEventNames, pointer with failure")
+        << Kind::InputBool << "GetEventNames" << P << QVariant(1) << 0;
+    QTest::newRow("GetEventName, unterminated")
+        << Kind::InputHandle << "GetEventName" << U << QVariant(0.25) << 2;
+    QTest::newRow("GetEventName, pointer with failure")
+        << Kind::InputWheel << "GetEventName" << P << QVariant(0) << 0;
+    QTest::newRow("GetEventName, S_OK and null")
+        << Kind::Sensor << "GetEventName" << N << QVariant(0.25) << 0;
+    // The LED name: cut at its length, or none.
+    QTest::newRow("GetProperLEDGPIName, unterminated")
+        << Kind::InputBool << "GetProperLEDGPIName" << U << QVariant("Hostile.led") << 3;
+    QTest::newRow("GetProperLEDGPIName, pointer with failure")
+        << Kind::InputBool << "GetProperLEDGPIName" << P << QVariant("") << 3;
+    QTest::newRow("GetProperLEDGPIName, S_OK and null")
+        << Kind::InputBool << "GetProperLEDGPIName" << N << QVariant("") << 3;
+    // The display is cut to the caps.
+    QTest::newRow("GetSize, huge") << Kind::OutputText << "GetSize" << H
+                                   << QVariant(QStringLiteral("%1x%2")
+                                                   .arg(CGPIOutputText::kMaxLines)
+                                                   .arg(CGPIOutputText::kMaxChars))
+                                   << 0;
+    // The list: names cut at their length; an endless listing stops at the cap.
+    QTest::newRow("NextGpi, unterminated")
+        << Kind::List << "NextGpi" << U
+        << QVariant(QStringList{"Hostile.0", "Hostile.1", "Hostile.2"}) << 0;
+    QTest::newRow("NextGpi, S_OK and null")
+        << Kind::List << "NextGpi" << N << QVariant(QStringList{}) << 0;
+    QTest::newRow("NextGpi, huge")
+        << Kind::List << "NextGpi" << H << QVariant(int(CGPIList::kMaxCharacters / 1000)) << 0;
+}
+
+// No crash, no read beyond a string's length, and what the object then reads.
+void tst_Hostile::hostileResult()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, call);
+    QFETCH(Hostility, hostility);
+    QFETCH(QVariant, reads);
+    QFETCH(int, handles);
+
+    m_server->set(call, hostility);
+    auto object = make(kind);
+    QSignalSpy completed(object.get(),
+                         kind == Kind::List ? SIGNAL(typeChange()) : SIGNAL(initComplete()));
+    start(*object, kind, QStringLiteral("A"));
+    QVERIFY(completed.wait(60000));
+    QCOMPARE(GpiPortOpenHandles() - m_serverHandles, long(handles));
+
+    QVariant actual;
+    switch (kind) {
+    case Kind::OutputBool:
+    case Kind::InputBool:
+    case Kind::InputWheel:
+        actual = object->property("state");
+        if (call == QLatin1String("GetProperLEDGPIName"))
+            actual = static_cast<CGPIInputBool *>(object.get())->properLEDGPIName();
+        break;
+    case Kind::InputHandle:
+    case Kind::Sensor:
+        actual = object->property("value").toDouble();
+        break;
+    case Kind::OutputText: {
+        auto *text = static_cast<CGPIOutputText *>(object.get());
+        actual = QStringLiteral("%1x%2").arg(text->countLines()).arg(text->countChars());
+        break;
+    }
+    default: {
+        const QStringList names = object->property("list").toStringList();
+        actual = hostility == Hostility::Huge ? QVariant(int(names.size())) : QVariant(names);
+        break;
+    }
+    }
+    QCOMPARE(actual.toString(), reads.toString());
+    if (actual.type() == QVariant::StringList)
+        QCOMPARE(actual.toStringList(), reads.toStringList());
+    object.reset();
+}
+
+void tst_Hostile::eventThatCannotBeOpenedIsReported()
+{
+    m_server->set(QStringLiteral("GetEventNames"), Hostility::MissingEvent);
+    CGPIInputBool input;
+    QSignalSpy completed(&input, &CGPIBase::initComplete);
+    input.setName(QStringLiteral("Key"));
+    QVERIFY(completed.wait());
+    QCOMPARE(GpiPortOpenHandles(), m_serverHandles);
+    const QStringList warnings = takeWarnings();
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.at(0).contains(QLatin1String("Hostile.first.missing")) &&
+                 warnings.at(0).contains(QLatin1String("Key")),
+             qPrintable(warnings.at(0)));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--hung-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runHungChild();
+    }
+    QCoreApplication app(argc, argv);
+    tst_Hostile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostile.moc"
