@@ -21,6 +21,7 @@
 #include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -252,7 +253,7 @@ private:
     void write(Entry &entry);
     void step(int target);
     bool idle() const;
-    void settleInputs(QStringList *failures);
+    void settle(QStringList *failures);
     QStringList mismatches(const std::vector<Entry> &inputs, bool afterChange);
 
     std::unique_ptr<FakeGpiServer> m_server;
@@ -273,6 +274,7 @@ private:
     int m_faults = 0;
     int m_peakAlive = 0;
     int m_serverless = 0; // survivors made without an enumerator
+    int m_sharing = 0;    // survivors on a GPI that another survivor holds too
     std::atomic<int> m_aliveCount{0};
     std::atomic<long> m_events{0};
 };
@@ -587,61 +589,102 @@ bool tst_Stress::idle() const
     return true;
 }
 
-// Each surviving input moves to a GPI of its own, with values the test
-// chose, so that what it shows can be compared with the server exactly.
-void tst_Stress::settleInputs(QStringList *failures)
+// Every survivor moves to a settle GPI with values the test chose, so that
+// what it shows can be compared with the server exactly. Inputs of a kind
+// share a few GPIs, as the inputs of a console share a key; each text
+// display has one of its own, since two writers on one display interleave.
+void tst_Stress::settle(QStringList *failures)
 {
     FakeGpiServer &server = *m_server;
     std::vector<Entry> inputs;
+    std::vector<Entry> outputs;
+    std::vector<Entry> lists;
+    QHash<QString, int> users;
+    std::vector<std::unique_ptr<QSignalSpy>> fetched;
     for (Entry &entry : m_alive) {
-        if (!isInput(kindOf(entry).role))
+        const Kind &kind = kindOf(entry);
+        if (kind.role == Role::List) {
+            lists.push_back(entry);
             continue;
-        FakeGpi gpi;
-        gpi.name = QStringLiteral("Settle.%1").arg(inputs.size());
-        gpi.type = kindOf(entry).type;
-        gpi.first = int(m_random.bounded(50));
-        gpi.second = int(m_random.bounded(50));
-        gpi.state = int(m_random.bounded(2));
-        gpi.rangeMin = int(m_random.bounded(-100, 100));
-        gpi.rangeMax = gpi.rangeMin + 1 + int(m_random.bounded(500));
-        gpi.rawValue = int(m_random.bounded(-100, 600));
-        gpi.sensorMin = m_random.bounded(-20.0);
-        gpi.sensorMax = gpi.sensorMin + 0.5 + m_random.bounded(100.0);
-        gpi.sensorValue = m_random.bounded(80.0);
-        server.addGpi(gpi);
-        rename(entry, gpi.name);
-        inputs.push_back(entry);
+        }
+        const QString name =
+            kind.role == Role::TextOutput
+                ? QStringLiteral("Settle.%1.%2").arg(entry.kind).arg(outputs.size())
+                : QStringLiteral("Settle.%1.%2").arg(entry.kind).arg(users.size() % 3);
+        if (!server.hasGpi(name)) {
+            FakeGpi gpi;
+            gpi.name = name;
+            gpi.type = kind.type;
+            gpi.first = int(m_random.bounded(50));
+            gpi.second = int(m_random.bounded(50));
+            gpi.state = int(m_random.bounded(2));
+            gpi.rangeMin = int(m_random.bounded(-100, 100));
+            gpi.rangeMax = gpi.rangeMin + 1 + int(m_random.bounded(500));
+            gpi.rawValue = int(m_random.bounded(-100, 600));
+            gpi.sensorMin = m_random.bounded(-20.0);
+            gpi.sensorMax = gpi.sensorMin + 0.5 + m_random.bounded(100.0);
+            gpi.sensorValue = m_random.bounded(80.0);
+            gpi.textLines = 1 + int(m_random.bounded(3));
+            gpi.textChars = 4 + int(m_random.bounded(20));
+            server.addGpi(gpi);
+        }
+        ++users[name];
+        rename(entry, name);
+        (isInput(kind.role) ? inputs : outputs).push_back(entry);
+    }
+    // Listed once the model is complete.
+    for (const Entry &entry : lists) {
+        fetched.push_back(std::make_unique<QSignalSpy>(entry.object, SIGNAL(typeChange())));
+        const int type = int(m_random.bounded(GPIT_AutoDetect + 1));
+        entry.object->setProperty("type", gpiTypeName(GpiType(type)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(idle(), kSettleTimeoutMs);
+    int shared = 0;
+    for (int count : qAsConst(users))
+        shared += count > 1 ? count : 0;
+    m_sharing = shared;
 
     // Made while the server refused enumerators, an object never reaches the
     // server, whatever its name: it must read its defaults.
-    std::vector<Entry> connected;
-    for (const Entry &entry : inputs) {
-        if (entry.object->property("isValid").toInt() != 0) {
-            connected.push_back(entry);
-            continue;
+    const auto connectedOnly = [&](std::vector<Entry> &entries) {
+        std::vector<Entry> connected;
+        for (const Entry &entry : entries) {
+            if (entry.object->property("isValid").toInt() != 0) {
+                connected.push_back(entry);
+                continue;
+            }
+            ++m_serverless;
+            const Role role = kindOf(entry).role;
+            if (!isInput(role))
+                continue;
+            const char *property =
+                role == Role::StateInput || role == Role::WheelInput ? "state" : "value";
+            if (entry.object->property(property).toDouble() != 0.0)
+                *failures << QStringLiteral("%1 without enumerator reads %2")
+                                 .arg(QLatin1String(kindOf(entry).qmlName))
+                                 .arg(entry.object->property(property).toDouble());
         }
-        ++m_serverless;
-        const char *property =
-            kindOf(entry).role == Role::StateInput || kindOf(entry).role == Role::WheelInput
-                ? "state"
-                : "value";
-        if (entry.object->property(property).toDouble() != 0.0)
-            *failures << QStringLiteral("%1 without enumerator reads %2")
-                             .arg(QLatin1String(kindOf(entry).qmlName))
-                             .arg(entry.object->property(property).toDouble());
-    }
-    inputs.swap(connected);
-    *failures += mismatches(inputs, false);
+        entries.swap(connected);
+    };
+    connectedOnly(inputs);
+    connectedOnly(outputs);
+    // The set-up itself tells the bindings: they show the server's value.
+    *failures += mismatches(inputs, true);
     if (!failures->isEmpty())
         return;
 
-    // One change each, through the server's events; a wheel twice, since
-    // only its moves are defined, not where it starts.
-    QHash<QString, int> reads;
+    // One change per GPI, through the server's events, seen by every input
+    // on it; a wheel twice, since only its moves are defined.
+    QHash<QString, int> positions;
+    QSet<QString> changed;
     for (const Entry &entry : inputs) {
         const QString name = entry.requested;
+        if (kindOf(entry).role == Role::WheelInput)
+            positions.insert(QString::number(quintptr(entry.object)),
+                             entry.object->property("state").toInt());
+        if (changed.contains(name))
+            continue;
+        changed.insert(name);
         switch (kindOf(entry).role) {
         case Role::StateInput:
             server.toggle(name);
@@ -653,39 +696,108 @@ void tst_Stress::settleInputs(QStringList *failures)
             server.setSensorValue(name, server.gpi(name).sensorValue + 0.5);
             break;
         default:
-            reads.insert(name, server.callCount(QStringLiteral("GetCounts"), name));
             server.turnWheel(name, 3);
             break;
         }
     }
-    const auto wheelsReacted = [&](int times) {
-        for (auto it = reads.cbegin(); it != reads.cend(); ++it) {
-            if (server.callCount(QStringLiteral("GetCounts"), it.key()) < it.value() + times)
+    const auto wheelsAt = [&](int moved) {
+        for (const Entry &entry : inputs) {
+            if (kindOf(entry).role != Role::WheelInput)
+                continue;
+            const int expected = positions.value(QString::number(quintptr(entry.object))) + moved;
+            if (entry.object->property("state").toInt() != expected ||
+                entry.object->property("seen").toInt() != expected)
                 return false;
         }
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(wheelsReacted(1), kSettleTimeoutMs);
-    QHash<QString, int> positions;
-    for (const Entry &entry : inputs) {
-        if (kindOf(entry).role == Role::WheelInput) {
-            positions.insert(entry.requested, entry.object->property("state").toInt());
-            server.turnWheel(entry.requested, -7);
-        }
+    QTRY_VERIFY_WITH_TIMEOUT(wheelsAt(3), kSettleTimeoutMs);
+    for (const QString &name : qAsConst(changed)) {
+        if (server.gpi(name).type == GPIT_InputWheel)
+            server.turnWheel(name, -7);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(wheelsReacted(2), kSettleTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(wheelsAt(-4), kSettleTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(mismatches(inputs, true).isEmpty(), kSettleTimeoutMs);
-    for (const Entry &entry : inputs) {
-        if (kindOf(entry).role != Role::WheelInput)
-            continue;
-        const int expected = positions.value(entry.requested) - 7;
-        if (entry.object->property("state").toInt() != expected ||
-            entry.object->property("seen").toInt() != expected)
-            *failures << QStringLiteral("wheel on %1: state %2, seen %3, expected %4")
-                             .arg(entry.requested)
-                             .arg(entry.object->property("state").toInt())
-                             .arg(entry.object->property("seen").toInt())
-                             .arg(expected);
+    *failures += mismatches(inputs, true);
+
+    // Outputs: one write from QML each (a whole text for a display, whose
+    // stored bytes then decode as they were written), then the server holds
+    // what they read.
+    for (Entry &entry : outputs) {
+        if (kindOf(entry).role == Role::TextOutput)
+            entry.object->setProperty("text", randomText());
+        else
+            write(entry);
+    }
+    for (const Entry &entry : outputs) {
+        const Role role = kindOf(entry).role;
+        const FakeGpi gpi = server.gpi(entry.requested);
+        QObject *object = entry.object;
+        QString mismatch;
+        if (role == Role::HandleOutput) {
+            const float span = float(gpi.rangeMax) - float(gpi.rangeMin);
+            const double expected = double(float(qint64(gpi.rawValue) - gpi.rangeMin) / span);
+            if (double(object->property("value").toFloat()) != expected)
+                mismatch = QString::number(expected);
+        } else if (role == Role::TextOutput) {
+            const QStringList display = server.display(entry.requested);
+            const QStringList lines = object->property("text").toString().split(QLatin1Char('\n'));
+            const int count = object->property("countLines").toInt();
+            for (int i = 0; i < count; ++i) {
+                const QByteArray bytes = lines.value(i).toUtf8();
+                const int length =
+                    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
+                QString ansi(length, QChar());
+                MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
+                                    reinterpret_cast<WCHAR *>(ansi.data()), length);
+                const QString shown = display.value(i);
+                if (!shown.startsWith(ansi) || shown.mid(ansi.size()).trimmed().size() != 0)
+                    mismatch = QStringLiteral("line %1 shows \"%2\"").arg(i).arg(shown);
+            }
+        } else if (object->property("state").toInt() != gpi.state ||
+                   (users.value(entry.requested) == 1 &&
+                    object->property("seen").toInt() != gpi.state)) {
+            mismatch = QString::number(gpi.state);
+        }
+        if (!mismatch.isEmpty())
+            *failures << QStringLiteral("%1 on %2: reads %3, server %4")
+                             .arg(QLatin1String(kindOf(entry).qmlName), entry.requested,
+                                  object
+                                      ->property(role == Role::TextOutput     ? "text"
+                                                 : role == Role::HandleOutput ? "value"
+                                                                              : "state")
+                                      .toString(),
+                                  mismatch);
+    }
+
+    // Lists: every name of the type, in the server's order, once the fetch
+    // for the type written last has been handled.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            GpiPool::pool()->waitForDone();
+            return std::all_of(fetched.begin(), fetched.end(),
+                               [](const auto &spy) { return spy->count() > 0; });
+        }(),
+        kSettleTimeoutMs);
+    GpiPool::pool()->waitForDone();
+    QCoreApplication::processEvents();
+    for (const Entry &entry : lists) {
+        const QString typeName = entry.object->property("type").toString();
+        QStringList expected;
+        const GpiType listed = gpiTypeFromName(typeName);
+        for (int i = 0; i < server.gpiCount(); ++i) {
+            if (server.gpiAt(i).type == listed)
+                expected << server.gpiAt(i).name;
+        }
+        // Empty only for a list made while the server refused enumerators.
+        const QStringList list = entry.object->property("list").toStringList();
+        if (list.isEmpty())
+            ++m_serverless;
+        else if (list != expected)
+            *failures << QStringLiteral("list of %1: %2 names, server %3")
+                             .arg(typeName)
+                             .arg(list.size())
+                             .arg(expected.size());
     }
 }
 
@@ -828,10 +940,10 @@ void tst_Stress::stress()
 #ifndef GPI_STRESS_TSAN
         m_server->clearCalls();
 #endif
-        watchdog.kick("comparing the surviving inputs with the server");
+        watchdog.kick("comparing the survivors with the server");
         survivors = int(m_alive.size());
         QStringList failures;
-        settleInputs(&failures);
+        settle(&failures);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 10).join(QLatin1Char('\n'))));
@@ -854,10 +966,10 @@ void tst_Stress::stress()
         kindsCreated += m_created[k] > 0;
         perKind << QStringLiteral("%1 %2").arg(QLatin1String(kKinds[k].qmlName)).arg(m_created[k]);
     }
-    qInfo("%lld ms: %d objects created (%s), at most %d alive, %d survivors (%d inputs "
-          "without an enumerator)",
+    qInfo("%lld ms: %d objects created (%s), at most %d alive, %d survivors (%d on a shared "
+          "GPI, %d without an enumerator)",
           static_cast<long long>(runMs), created, qPrintable(perKind.join(QLatin1String(", "))),
-          m_peakAlive, survivors, m_serverless);
+          m_peakAlive, survivors, m_sharing, m_serverless);
     qInfo("%lld operations: %d renames, %d destroyed while a creation or fetch ran or waited",
           static_cast<long long>(m_operations), m_renames, m_destroyedInFlight);
     qInfo("%ld server changes with events, %d faults injected, %d slow-server holds",
