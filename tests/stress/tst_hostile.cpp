@@ -283,6 +283,13 @@ void tst_Hostile::quitWhileHung()
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    // What the child leaves to the end of the process on purpose (the stuck
+    // task, its server) is no leak to report.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hung-child")});
     QVERIFY(child.waitForStarted());
     // A safety net for a child that never ends, not a measurement.

@@ -184,6 +184,7 @@ public:
             *name = m_state->handOut(gpi.name, false);
             *type = gpi.type;
             *cursor = i + 1;
+            m_state->keepIfFailed(o, *name);
             return o.orNormal(S_OK);
         }
         *name = nullptr;
@@ -242,6 +243,10 @@ public:
         read(*m_gpi);
     }
     BSTR handOut(const QString &text) { return m_state->handOut(text, true); }
+    template <class Out> void keepIfFailed(const State::Outcome &o, Out out)
+    {
+        m_state->keepIfFailed(o, out);
+    }
 
 private:
     struct Identity final : Part<IUnknown>
@@ -277,6 +282,8 @@ private:
                 *first = m_owner->handOut(g.firstEvent);
                 *second = m_owner->handOut(g.secondEvent);
             });
+            m_owner->keepIfFailed(o, *first);
+            m_owner->keepIfFailed(o, *second);
             return o.orNormal(S_OK);
         }
     };
@@ -292,6 +299,7 @@ private:
             if (!name)
                 return o.orNormal(E_POINTER);
             m_owner->locked([&](const FakeGpi &g) { *name = m_owner->handOut(g.ledName); });
+            m_owner->keepIfFailed(o, *name);
             return o.orNormal(S_OK);
         }
     };
@@ -309,6 +317,7 @@ private:
                 return o.orNormal(E_POINTER);
             this->m_owner->locked(
                 [&](const FakeGpi &g) { *name = this->m_owner->handOut(g.firstEvent); });
+            this->m_owner->keepIfFailed(o, *name);
             return o.orNormal(S_OK);
         }
     };
@@ -627,6 +636,7 @@ HRESULT FakeEnumerator::CreateGpi(BSTR name, IUnknown **gpi)
         return o.orNormal(E_INVALIDARG);
     }
     *gpi = (new FakeGpiObject(m_state, entry))->identity();
+    m_state->keepIfFailed(o, *gpi);
     return o.orNormal(S_OK);
 }
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtDebug>
+#include <utility>
 
 #include <cstring>
 
@@ -200,6 +201,10 @@ FakeGpiServer::~FakeGpiServer()
         m_state->changed.wakeAll();
         m_state->closeEvents();
     }
+    for (BSTR string : std::exchange(m_state->failedStrings, {}))
+        SysFreeString(string);
+    for (IUnknown *object : std::exchange(m_state->failedObjects, {}))
+        object->Release();
     CoUninitialize();
     g_serverCount.fetch_sub(1);
 }

@@ -62,6 +62,27 @@ struct FakeGpiServer::State
 
     static unsigned int typeBit(int type);
 
+    // What a call hands out together with a failure code is the server's own
+    // leak, reclaimed when the server goes, so that leak checkers report only
+    // the plug-in's.
+    void keepIfFailed(const Outcome &o, BSTR string)
+    {
+        if (o.faulted && FAILED(o.result) && string) {
+            QMutexLocker locker(&failedMutex);
+            failedStrings.append(string);
+        }
+    }
+    void keepIfFailed(const Outcome &o, IUnknown *object)
+    {
+        if (o.faulted && FAILED(o.result) && object) {
+            QMutexLocker locker(&failedMutex);
+            failedObjects.append(object);
+        }
+    }
+    QMutex failedMutex; // apart from `mutex`, which some callers hold
+    QList<BSTR> failedStrings;
+    QList<IUnknown *> failedObjects;
+
     mutable QMutex mutex;
     mutable QWaitCondition changed; // any log entry, gate or hold change
     int serverId = 0;
