@@ -44,14 +44,14 @@ void CreationRunner::start(const QString &request, quint64 ticket)
     m_runningTicket = ticket;
     Run run = m_prepare(request);
     m_apply = std::move(run.apply);
-    auto done = std::make_shared<bool>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     m_workDone = done;
     m_future = GpiPool::run(request, [work = std::move(run.work), done] {
         // An exception must not reach the object's thread; the run then
         // changes nothing but still completes.
         try {
             work();
-            *done = true;
+            done->store(true, std::memory_order_release);
         } catch (...) {
         }
     });
@@ -63,7 +63,7 @@ void CreationRunner::complete()
     const QString request = *m_running;
     // Finished implies the work has returned: the flag is no longer written.
     std::function<void()> apply = std::move(m_apply);
-    if (*m_workDone && apply)
+    if (m_workDone->load(std::memory_order_acquire) && apply)
         apply();
     apply = nullptr;
     m_finished(request);

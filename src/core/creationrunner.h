@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +54,8 @@ private:
     std::optional<QString> m_pending;
     quint64 m_runningTicket = 0;
     quint64 m_pendingTicket = 0;
-    // Set by the work when it ran to its end; apply is skipped otherwise.
-    std::shared_ptr<bool> m_workDone;
+    // Set by the work when it ran to its end (and so publishes what it
+    // wrote); apply is skipped otherwise.
+    std::shared_ptr<std::atomic<bool>> m_workDone;
     std::function<void()> m_apply;
 };

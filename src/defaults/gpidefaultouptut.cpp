@@ -51,13 +51,13 @@ HRESULT STDMETHODCALLTYPE CGPIDefaultOuptut::GetState(int *state)
 {
     if (!state)
         return E_POINTER;
-    *state = m_state;
+    *state = m_state.load();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CGPIDefaultOuptut::SetState(int state)
 {
-    m_state = state;
+    m_state.store(state);
     return S_OK;
 }
 

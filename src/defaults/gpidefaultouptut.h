@@ -4,8 +4,11 @@
 #include "core/gpiinterfaces.h"
 #include "defaults/unknown.h"
 
+#include <atomic>
+
 // A memory cell: keeps the last state written, starting at 0, and does not
-// pulse. Callers serialise every call, so the state has no lock of its own.
+// pulse. Free-threaded like the server's objects: a set-up may read it in
+// the background while the QML thread writes it.
 class CGPIDefaultOuptut : public CUnknown, public IVelOutputGPI
 {
 public:
@@ -25,5 +28,5 @@ public:
 private:
     CGPIDefaultOuptut();
 
-    int m_state = 0;
+    std::atomic<int> m_state{0};
 };

@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <functional>
 
 class EventHandler;
 
@@ -37,10 +36,13 @@ public:
     // for are open.
     HRESULT adopt(GpiEvents events);
     // Creates a waiter on the open events; if `result` is success it runs in
-    // the worker thread and its Event()s queue `react` in receiver's thread,
-    // otherwise it is deleted at once. `react` is a direct call, so the pool
-    // thread never reads the receiver's vtable while it may be destroyed.
-    void start(QObject *receiver, std::function<void()> react, HRESULT result);
+    // the worker thread, and each wake-up of it, or of any input's waiter on
+    // the same events, queues a call of the receiver's OnEvent() slot on the
+    // receiver's thread; otherwise it is deleted at once.
+    void start(QObject *receiver, HRESULT result);
+    // First thing in the receiver's OnEvent(): a change after this queues the
+    // next reaction.
+    void reacting() { m_reactionQueued.store(false); }
 
 private:
     const Events m_events;
