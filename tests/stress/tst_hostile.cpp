@@ -122,15 +122,15 @@ QStringList takeWarnings()
     return std::exchange(g_warnings, {});
 }
 
-// The child of quitWhileHung(): its lookup hangs for ever, and it returns
-// from main regardless.
-int runHungChild()
+// The child of quitWhileHung(): one call of the object's background work
+// hangs for ever, and the child returns from main regardless.
+int runHungChild(const QString &call, Kind kind)
 {
     // Never destroyed: that would release the call.
     auto *server = new HostileServer;
-    server->set(QStringLiteral("FindGpi"), Hostility::Hang);
-    CGPIOutputBool output;
-    output.setName(QStringLiteral("Stuck"));
+    server->set(call, Hostility::Hang);
+    auto object = make(kind);
+    start(*object, kind, QStringLiteral("Stuck"));
     return server->waitUntilHung() ? 0 : 2;
 }
 
@@ -151,6 +151,7 @@ private slots:
 
     void hangingCall_data();
     void hangingCall();
+    void quitWhileHung_data();
     void quitWhileHung();
     void hostileResult_data();
     void hostileResult();
@@ -277,10 +278,29 @@ void tst_Hostile::hangingCall()
     }
 }
 
-// The process ends although its lookup never returns: after the grace
-// period, with one warning that names the GPI and the call.
+void tst_Hostile::quitWhileHung_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("call");
+    // The list's work carries its type text for a name.
+    QTest::addColumn<QString>("gpi");
+    QTest::newRow("lookup") << Kind::OutputBool << "FindGpi"
+                            << "Stuck";
+    QTest::newRow("event names") << Kind::InputBool << "GetEventNames"
+                                 << "Stuck";
+    QTest::newRow("blanking") << Kind::OutputText << "WriteText"
+                              << "Stuck";
+    QTest::newRow("list fetch") << Kind::List << "NextGpi"
+                                << "GPIT_InputBool";
+}
+
+// The process ends although a call of its background work never returns:
+// after the grace period, with one warning that names the GPI and the call.
 void tst_Hostile::quitWhileHung()
 {
+    QFETCH(Kind, kind);
+    QFETCH(QString, call);
+    QFETCH(QString, gpi);
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // What the child leaves to the end of the process on purpose (the stuck
@@ -290,7 +310,8 @@ void tst_Hostile::quitWhileHung()
                        environment.value(QStringLiteral("ASAN_OPTIONS")) +
                            QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hung-child")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--hung-child"), call, QString::number(int(kind))});
     QVERIFY(child.waitForStarted());
     // A safety net for a child that never ends, not a measurement.
     QVERIFY2(child.waitForFinished(60000), "the process did not end");
@@ -298,8 +319,7 @@ void tst_Hostile::quitWhileHung()
     QCOMPARE(child.exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), 1);
-    QVERIFY2(errors.contains(QLatin1String("\"Stuck\"")) &&
-                 errors.contains(QLatin1String("FindGpi")),
+    QVERIFY2(errors.contains(QLatin1Char('"') + gpi + QLatin1Char('"')) && errors.contains(call),
              qPrintable(errors));
 }
 
@@ -425,9 +445,10 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--hung-child") == 0) {
+    if (argc > 3 && qstrcmp(argv[1], "--hung-child") == 0) {
         QCoreApplication app(argc, argv);
-        return runHungChild();
+        QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
+        return runHungChild(QString::fromLatin1(argv[2]), Kind(QByteArray(argv[3]).toInt()));
     }
     QCoreApplication app(argc, argv);
     tst_Hostile test;
