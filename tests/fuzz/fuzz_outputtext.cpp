@@ -111,6 +111,18 @@ void checkDisplay(const CGPIOutputText &object, const QString &shown)
     // keeps what was written beyond it, which no display would show.
     const int width = object.countChars() < 0 ? 0 : object.countChars() + 1;
     for (int i = 0; i < countLines; ++i) {
+        // A partial write inside a multi-byte character leaves bytes that are
+        // no UTF-8: `text` reads them as replacement characters while the
+        // display shows the bytes, so only what comes before them compares.
+        const int unreadable = lines[i].indexOf(QChar::ReplacementCharacter);
+        if (unreadable >= 0) {
+            const QString before = ansi(lines[i].left(unreadable).toUtf8());
+            if (!display.value(i).startsWith(before.left(width))) {
+                dump();
+                fail("the display does not show the line up to its undecodable bytes");
+            }
+            continue;
+        }
         const QString expected = (ansi(lines[i].toUtf8()) + QString(width, QLatin1Char(' ')));
         if (display.value(i).left(width) != expected.left(width)) {
             dump();
