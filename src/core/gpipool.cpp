@@ -2,8 +2,10 @@
 
 #include "core/gpibase.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -31,15 +33,17 @@ public:
         // Made first, so that it outlives this pool for the warning at exit.
         lcGpiEnumerator();
     }
+    // The pool itself is left to the end of the process: deleting it, or
+    // QThreadPool::waitForDone(), would wait for stuck work, and only join
+    // idle threads otherwise.
     ~Pool()
     {
-        if (m_pool->waitForDone(GpiPool::kExitGraceMs)) {
-            delete m_pool;
-            return;
-        }
-        // Deleting the pool would wait for the stuck work: it is left to the
-        // end of the process instead.
         QMutexLocker locker(&m_mutex);
+        const QDeadlineTimer grace(GpiPool::kExitGraceMs);
+        while (!m_running.empty()) {
+            if (!m_idle.wait(&m_mutex, grace))
+                break;
+        }
         if (!m_running.empty()) {
             const Activity &stuck = m_running.front();
             const char *call = stuck.call.load();
@@ -52,6 +56,7 @@ public:
 
     QThreadPool *const m_pool;
     QMutex m_mutex;
+    QWaitCondition m_idle; // the last running work has returned
     std::list<Activity> m_running;
 };
 
@@ -80,6 +85,8 @@ QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
         t_current = nullptr;
         QMutexLocker locker(&pool.m_mutex);
         pool.m_running.erase(activity);
+        if (pool.m_running.empty())
+            pool.m_idle.wakeAll();
     });
 }
 
