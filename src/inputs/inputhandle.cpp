@@ -56,7 +56,8 @@ void CGPIInputHandle::apply(SetUp &setUp)
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
     const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     // Read as value() reads, whatever the call returned.
     if (scaled(setUp.raw) != m_exposed)
         emit valueChanged();
@@ -81,6 +82,5 @@ float CGPIInputHandle::scaled(int raw) const
 
 void CGPIInputHandle::OnEvent()
 {
-    m_worker.reacting();
     emit valueChanged();
 }

@@ -85,12 +85,12 @@ void CGPIInputTypeBase::apply(SetUp &setUp)
         m_counted = false;
     }
     const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
 }
 
 void CGPIInputTypeBase::OnEvent()
 {
-    m_worker.reacting();
     if (!m_input)
         return;
     // A failed read changes nothing, whatever it wrote; so does a success

@@ -66,13 +66,13 @@ void CGPIInputWheel::apply(SetUp &setUp)
     if (setUp.counted && !(setUp.kept && setUp.reads != m_reads))
         count(setUp.first, setUp.second);
     const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     publish();
 }
 
 void CGPIInputWheel::OnEvent()
 {
-    m_worker.reacting();
     if (!m_wheel)
         return;
     // A success that writes nothing moves nothing.

@@ -36,7 +36,7 @@ HRESULT InputWorker::adopt(GpiEvents events)
     return opened ? S_OK : E_HANDLE;
 }
 
-void InputWorker::start(QObject *receiver, HRESULT result)
+void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT result)
 {
     auto *waiter = m_events == Events::Two
                        ? new EventHandler(nullptr, m_gpiEvents.first(), m_gpiEvents.second())
@@ -53,13 +53,20 @@ void InputWorker::start(QObject *receiver, HRESULT result)
     // Event()s that come while a reaction is still queued fold into it: the
     // reaction reads the GPI afresh, so one queued call serves
     // them all, and a storm of events cannot pile up in the receiver's queue.
-    // The flag drops before the reaction reads (reacting()), so a change after
-    // that read queues the next reaction. A call queued to the receiver is
-    // dropped with it; retire() removes this worker from the registry before
-    // either goes.
-    EventRegistry::instance().add(this, m_gpiEvents.names(), [this, receiver] {
-        if (!m_reactionQueued.exchange(true))
-            QMetaObject::invokeMethod(receiver, "OnEvent", Qt::QueuedConnection);
+    // The flag drops before the reaction reads, so a change after that read
+    // queues the next reaction. The receiver owns this worker, so the queued
+    // call, dropped with the receiver, never outlives it; retire() removes
+    // this worker from the registry before either goes.
+    EventRegistry::instance().add(this, m_gpiEvents.names(), [this, receiver, react] {
+        if (m_reactionQueued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, react] {
+                m_reactionQueued.store(false);
+                react();
+            },
+            Qt::QueuedConnection);
     });
     // Every input on these events reacts, not only the one whose waiter won.
     QObject::connect(

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class EventHandler;
 
@@ -37,12 +38,9 @@ public:
     HRESULT adopt(GpiEvents events);
     // Creates a waiter on the open events; if `result` is success it runs in
     // the worker thread, and each wake-up of it, or of any input's waiter on
-    // the same events, queues a call of the receiver's OnEvent() slot on the
-    // receiver's thread; otherwise it is deleted at once.
-    void start(QObject *receiver, HRESULT result);
-    // First thing in the receiver's OnEvent(): a change after this queues the
-    // next reaction.
-    void reacting() { m_reactionQueued.store(false); }
+    // the same events, queues `react` in the receiver's thread; otherwise it
+    // is deleted at once.
+    void start(QObject *receiver, std::function<void()> react, HRESULT result);
 
 private:
     const Events m_events;

@@ -53,7 +53,8 @@ void CGPISensor::apply(SetUp &setUp)
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
     const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(this, result);
+    m_worker.start(
+        this, [this] { OnEvent(); }, result);
     // Read as value() reads, whatever the call returned.
     const double now = scaled(setUp.raw);
     // Compared as bits would be: a NaN reading that stays NaN is no change.
@@ -81,6 +82,5 @@ double CGPISensor::scaled(double raw) const
 
 void CGPISensor::OnEvent()
 {
-    m_worker.reacting();
     emit valueChanged();
 }
