@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
@@ -12,9 +13,6 @@
 #include <list>
 
 namespace {
-
-// Enough threads that work stuck in the server leaves room for the rest.
-constexpr int kMaxThreads = 128;
 
 struct Activity
 {
@@ -29,7 +27,9 @@ class Pool
 public:
     Pool() : m_pool(new QThreadPool)
     {
-        m_pool->setMaxThreadCount(kMaxThreads);
+        // As many as Qt's global pool: every thread of a pool holds an event
+        // dispatcher, and with it a descriptor, of its own.
+        m_pool->setMaxThreadCount(qMax(QThread::idealThreadCount(), 4));
         // Made first, so that it outlives this pool for the warning at exit.
         lcGpiEnumerator();
     }
