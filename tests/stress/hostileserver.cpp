@@ -58,7 +58,7 @@ BSTR string(Hostility hostility, const QString &text)
     BSTR bstr =
         SysAllocStringLen(reinterpret_cast<const OLECHAR *>(sent.utf16()), UINT(sent.size()));
     if (bstr && hostility == Hostility::Unterminated)
-        bstr[sent.size()] = u'X';
+        bstr[sent.size()] = OLECHAR('X');
     return bstr;
 }
 
@@ -356,8 +356,10 @@ Factory *g_factory = nullptr;
 HostileServer::HostileServer() : m_state(std::make_shared<State>())
 {
     CoInitialize(nullptr);
-    m_first = CreateEventW(nullptr, FALSE, FALSE, u"Hostile.first");
-    m_second = CreateEventW(nullptr, FALSE, FALSE, u"Hostile.second");
+    m_first = CreateEventW(nullptr, FALSE, FALSE,
+                           reinterpret_cast<LPCWSTR>(QStringLiteral("Hostile.first").utf16()));
+    m_second = CreateEventW(nullptr, FALSE, FALSE,
+                            reinterpret_cast<LPCWSTR>(QStringLiteral("Hostile.second").utf16()));
     g_factory = new Factory(m_state);
     CoRegisterClassObject(CLSID_GpiEnumerator, g_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                           &m_cookie);

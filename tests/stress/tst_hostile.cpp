@@ -6,11 +6,11 @@
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
 #include "inputs/sensor.h"
+#include "leakcounters.h"
 #include "list/gpilist.h"
 #include "outputs/outputbool.h"
 #include "outputs/outputhandle.h"
 #include "outputs/outputtext.h"
-#include "platform/port/stats.h"
 
 #include <QElapsedTimer>
 #include <QMetaProperty>
@@ -166,10 +166,10 @@ private:
 
 void tst_Hostile::init()
 {
-    m_baseBstrs = GpiPortLiveBstrs();
-    m_baseHandles = GpiPortOpenHandles();
+    m_baseBstrs = LeakCounters::liveBstrs();
+    m_baseHandles = LeakCounters::openHandles();
     m_server = std::make_unique<HostileServer>();
-    m_serverHandles = GpiPortOpenHandles();
+    m_serverHandles = LeakCounters::openHandles();
     takeWarnings();
 }
 
@@ -180,7 +180,7 @@ void tst_Hostile::cleanup()
     QCoreApplication::processEvents();
     QCOMPARE(m_server->liveObjects(), 0);
     m_server.reset();
-    QCOMPARE(GpiPortOpenHandles(), m_baseHandles);
+    QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
 }
 
 void tst_Hostile::hangingCall_data()
@@ -328,9 +328,11 @@ void tst_Hostile::hostileResult_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("call");
     QTest::addColumn<Hostility>("hostility");
-    // What the object reads afterwards; its handles besides.
+    // What the object reads afterwards; the GPI events it holds open, and
+    // whether its waiter runs.
     QTest::addColumn<QVariant>("reads");
-    QTest::addColumn<int>("handles");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("waiters");
 
     const auto N = Hostility::NullsWithSuccess;
     const auto U = Hostility::Unterminated;
@@ -338,47 +340,47 @@ void tst_Hostile::hostileResult_data()
     const auto H = Hostility::Huge;
     // Output bool: without a GPI object the default output reads 0.
     QTest::newRow("CreateGpi, S_OK and null")
-        << Kind::OutputBool << "CreateGpi" << N << QVariant(0) << 0;
+        << Kind::OutputBool << "CreateGpi" << N << QVariant(0) << 0 << 0;
     QTest::newRow("CreateGpi, pointer with failure")
-        << Kind::OutputBool << "CreateGpi" << P << QVariant(0) << 0;
+        << Kind::OutputBool << "CreateGpi" << P << QVariant(0) << 0 << 0;
     QTest::newRow("QueryInterface, S_OK and null")
-        << Kind::OutputBool << "QueryInterface" << N << QVariant(0) << 0;
+        << Kind::OutputBool << "QueryInterface" << N << QVariant(0) << 0 << 0;
     QTest::newRow("QueryInterface, pointer with failure")
-        << Kind::OutputBool << "QueryInterface" << P << QVariant(0) << 0;
+        << Kind::OutputBool << "QueryInterface" << P << QVariant(0) << 0 << 0;
     // Input bool: the GPI's own state; events only from names that came right.
     QTest::newRow("GetEventNames, S_OK and null")
-        << Kind::InputBool << "GetEventNames" << N << QVariant(1) << 0;
+        << Kind::InputBool << "GetEventNames" << N << QVariant(1) << 0 << 0;
     QTest::newRow("GetEventNames, unterminated")
-        << Kind::InputBool << "GetEventNames" << U << QVariant(1) << 3;
+        << Kind::InputBool << "GetEventNames" << U << QVariant(1) << 2 << 1;
     QTest::newRow("GetEventNames, pointer with failure")
-        << Kind::InputBool << "GetEventNames" << P << QVariant(1) << 0;
+        << Kind::InputBool << "GetEventNames" << P << QVariant(1) << 0 << 0;
     QTest::newRow("GetEventName, unterminated")
-        << Kind::InputHandle << "GetEventName" << U << QVariant(0.25) << 2;
+        << Kind::InputHandle << "GetEventName" << U << QVariant(0.25) << 1 << 1;
     QTest::newRow("GetEventName, pointer with failure")
-        << Kind::InputWheel << "GetEventName" << P << QVariant(0) << 0;
+        << Kind::InputWheel << "GetEventName" << P << QVariant(0) << 0 << 0;
     QTest::newRow("GetEventName, S_OK and null")
-        << Kind::Sensor << "GetEventName" << N << QVariant(0.25) << 0;
+        << Kind::Sensor << "GetEventName" << N << QVariant(0.25) << 0 << 0;
     // The LED name: cut at its length, or none.
     QTest::newRow("GetProperLEDGPIName, unterminated")
-        << Kind::InputBool << "GetProperLEDGPIName" << U << QVariant("Hostile.led") << 3;
+        << Kind::InputBool << "GetProperLEDGPIName" << U << QVariant("Hostile.led") << 2 << 1;
     QTest::newRow("GetProperLEDGPIName, pointer with failure")
-        << Kind::InputBool << "GetProperLEDGPIName" << P << QVariant("") << 3;
+        << Kind::InputBool << "GetProperLEDGPIName" << P << QVariant("") << 2 << 1;
     QTest::newRow("GetProperLEDGPIName, S_OK and null")
-        << Kind::InputBool << "GetProperLEDGPIName" << N << QVariant("") << 3;
+        << Kind::InputBool << "GetProperLEDGPIName" << N << QVariant("") << 2 << 1;
     // The display is cut to the caps.
     QTest::newRow("GetSize, huge") << Kind::OutputText << "GetSize" << H
                                    << QVariant(QStringLiteral("%1x%2")
                                                    .arg(CGPIOutputText::kMaxLines)
                                                    .arg(CGPIOutputText::kMaxChars))
-                                   << 0;
+                                   << 0 << 0;
     // The list: names cut at their length; an endless listing stops at the cap.
     QTest::newRow("NextGpi, unterminated")
         << Kind::List << "NextGpi" << U
-        << QVariant(QStringList{"Hostile.0", "Hostile.1", "Hostile.2"}) << 0;
+        << QVariant(QStringList{"Hostile.0", "Hostile.1", "Hostile.2"}) << 0 << 0;
     QTest::newRow("NextGpi, S_OK and null")
-        << Kind::List << "NextGpi" << N << QVariant(QStringList{}) << 0;
+        << Kind::List << "NextGpi" << N << QVariant(QStringList{}) << 0 << 0;
     QTest::newRow("NextGpi, huge")
-        << Kind::List << "NextGpi" << H << QVariant(int(CGPIList::kMaxCharacters / 1000)) << 0;
+        << Kind::List << "NextGpi" << H << QVariant(int(CGPIList::kMaxCharacters / 1000)) << 0 << 0;
 }
 
 // No crash, no read beyond a string's length, and what the object then reads.
@@ -388,7 +390,10 @@ void tst_Hostile::hostileResult()
     QFETCH(QString, call);
     QFETCH(Hostility, hostility);
     QFETCH(QVariant, reads);
-    QFETCH(int, handles);
+    QFETCH(int, events);
+    QFETCH(int, waiters);
+    // A waiter's stop event is unnamed, and counted where the counters can.
+    const long handles = events + (LeakCounters::countsUnnamedEvents() ? waiters : 0);
 
     m_server->set(call, hostility);
     auto object = make(kind);
@@ -396,7 +401,7 @@ void tst_Hostile::hostileResult()
                          kind == Kind::List ? SIGNAL(typeChange()) : SIGNAL(initComplete()));
     start(*object, kind, QStringLiteral("A"));
     QVERIFY(completed.wait(60000));
-    QCOMPARE(GpiPortOpenHandles() - m_serverHandles, long(handles));
+    QCOMPARE(LeakCounters::openHandles() - m_serverHandles, handles);
 
     QVariant actual;
     switch (kind) {
@@ -435,7 +440,7 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
     QSignalSpy completed(&input, &CGPIBase::initComplete);
     input.setName(QStringLiteral("Key"));
     QVERIFY(completed.wait());
-    QCOMPARE(GpiPortOpenHandles(), m_serverHandles);
+    QCOMPARE(LeakCounters::openHandles(), m_serverHandles);
     const QStringList warnings = takeWarnings();
     QCOMPARE(warnings.size(), 2);
     QVERIFY2(warnings.at(0).contains(QLatin1String("Hostile.first.missing")) &&
