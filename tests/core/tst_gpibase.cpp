@@ -580,10 +580,11 @@ void tst_GpiBase::destructionCancelsQueuedCreation()
 }
 
 // A thread in the multithreaded apartment: the object's CoInitialize fails
-// there and must not be balanced, or the host loses its own initialisation.
+// there and must not be balanced, or the host loses its own initialisation
+// (a further CoInitializeEx would then begin it anew, S_OK, not S_FALSE).
 void tst_GpiBase::hostInOtherApartmentKeepsCom()
 {
-    HRESULT afterwards = E_FAIL;
+    HRESULT again = E_FAIL;
     std::thread host([&] {
         if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
             return;
@@ -591,15 +592,13 @@ void tst_GpiBase::hostInOtherApartmentKeepsCom()
             Record record;
             TestGpi gpi(&record);
         }
-        void *enumerator = nullptr;
-        afterwards = CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
-                                      &enumerator);
-        if (enumerator)
-            static_cast<IUnknown *>(enumerator)->Release();
+        again = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(again))
+            CoUninitialize();
         CoUninitialize();
     });
     host.join();
-    QCOMPARE(afterwards, S_OK);
+    QCOMPARE(again, S_FALSE);
 }
 
 QTEST_GUILESS_MAIN(tst_GpiBase)

@@ -309,6 +309,8 @@ void tst_Hostile::quitWhileHung()
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) +
                            QStringLiteral(":detect_leaks=0"));
+    // Warnings to stderr, also where Qt would send them to the debugger.
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--hung-child"), call, QString::number(int(kind))});
