@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/gpipool.h"
+#include "core/ownedbstr.h"
 #include "platform/win32.h"
 
 #include <QString>
@@ -36,3 +38,17 @@ private:
     QString m_firstName;
     QString m_secondName;
 };
+
+// Asks a GPI with one event for that event's name and opens it, on the pool.
+// None when no name comes; a name that comes with a failure code is not the
+// plug-in's.
+template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
+{
+    OwnedBstr event;
+    GpiPool::enterCall("GetEventName");
+    if (FAILED(object.GetEventName(event.reset()))) {
+        event.forget();
+        return {};
+    }
+    return GpiEvents::open(gpi, event.toQString());
+}

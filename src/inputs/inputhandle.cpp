@@ -1,7 +1,6 @@
 #include "inputs/inputhandle.h"
 
 #include "core/gpipool.h"
-#include "core/ownedbstr.h"
 #include "inputs/wraparound.h"
 
 struct CGPIInputHandle::SetUp
@@ -14,11 +13,6 @@ struct CGPIInputHandle::SetUp
 };
 
 CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle) {}
-
-CGPIInputHandle::~CGPIInputHandle()
-{
-    m_worker.retire();
-}
 
 CGPIBase::Run CGPIInputHandle::creation(const QString &name)
 {
@@ -34,14 +28,7 @@ CGPIBase::Run CGPIInputHandle::creation(const QString &name)
         int ignored = 0;
         GpiPool::enterCall("GetRange");
         setUp->handle->GetRange(&setUp->minimum, &setUp->maximum, &ignored);
-        OwnedBstr event;
-        GpiPool::enterCall("GetEventName");
-        const bool named = SUCCEEDED(setUp->handle->GetEventName(event.reset()));
-        // A name that comes with a failure code is not the plug-in's.
-        if (!named)
-            event.forget();
-        if (named)
-            setUp->events = GpiEvents::open(name, event.toQString());
+        setUp->events = openEventOf(name, *setUp->handle.get());
         // What the value reads now, to tell a binding of a change.
         GpiPool::enterCall("GetValue");
         setUp->handle->GetValue(&setUp->raw);
@@ -51,13 +38,10 @@ CGPIBase::Run CGPIInputHandle::creation(const QString &name)
 
 void CGPIInputHandle::apply(SetUp &setUp)
 {
-    m_worker.retire();
     m_handle = setUp.handle;
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
-    const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(
-        this, [this] { OnEvent(); }, result);
+    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
     // Read as value() reads, whatever the call returned.
     if (scaled(setUp.raw) != m_exposed)
         emit valueChanged();

@@ -14,7 +14,6 @@ class CGPIInputHandle : public CGPIBase
 
 public:
     explicit CGPIInputHandle(QObject *parent = nullptr);
-    ~CGPIInputHandle() override;
 
     float value() const;
 

@@ -27,11 +27,6 @@ struct CGPIInputTypeBase::SetUp
 
 CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
 
-CGPIInputTypeBase::~CGPIInputTypeBase()
-{
-    m_worker.retire();
-}
-
 CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
@@ -70,7 +65,6 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
 
 void CGPIInputTypeBase::apply(SetUp &setUp)
 {
-    m_worker.retire();
     m_input = setUp.input;
     // A kept GPI whose reactions read it meanwhile keeps their newer baseline.
     if (setUp.counted && !(setUp.kept && setUp.reads != m_reads)) {
@@ -84,9 +78,7 @@ void CGPIInputTypeBase::apply(SetUp &setUp)
     } else if (!setUp.counted && !setUp.kept) {
         m_counted = false;
     }
-    const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(
-        this, [this] { OnEvent(); }, result);
+    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
 }
 
 void CGPIInputTypeBase::OnEvent()

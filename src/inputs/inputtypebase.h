@@ -14,7 +14,6 @@ class CGPIInputTypeBase : public CGPIBase
 
 public:
     CGPIInputTypeBase(QObject *parent, GpiType type);
-    ~CGPIInputTypeBase() override;
 
     int state() const { return m_state; }
 

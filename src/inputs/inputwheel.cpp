@@ -1,7 +1,6 @@
 #include "inputs/inputwheel.h"
 
 #include "core/gpipool.h"
-#include "core/ownedbstr.h"
 #include "inputs/wraparound.h"
 
 struct CGPIInputWheel::SetUp
@@ -16,11 +15,6 @@ struct CGPIInputWheel::SetUp
 };
 
 CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel) {}
-
-CGPIInputWheel::~CGPIInputWheel()
-{
-    m_worker.retire();
-}
 
 CGPIBase::Run CGPIInputWheel::creation(const QString &name)
 {
@@ -37,25 +31,17 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         }
         if (!setUp->wheel)
             return;
-        OwnedBstr event;
-        GpiPool::enterCall("GetEventName");
-        const bool named = SUCCEEDED(setUp->wheel->GetEventName(event.reset()));
-        // A name that comes with a failure code is not the plug-in's.
-        if (!named)
-            event.forget();
+        setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
         GpiPool::enterCall("GetCounts");
         setUp->counted =
             SUCCEEDED(setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored));
-        if (named)
-            setUp->events = GpiEvents::open(name, event.toQString());
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }
 
 void CGPIInputWheel::apply(SetUp &setUp)
 {
-    m_worker.retire();
     if (!setUp.kept) {
         // A new GPI adds its whole counter difference to the position reached
         // so far; a kept one only what it moved since the last read.
@@ -65,9 +51,7 @@ void CGPIInputWheel::apply(SetUp &setUp)
     }
     if (setUp.counted && !(setUp.kept && setUp.reads != m_reads))
         count(setUp.first, setUp.second);
-    const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(
-        this, [this] { OnEvent(); }, result);
+    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
     publish();
 }
 

@@ -14,7 +14,6 @@ class CGPIInputWheel : public CGPIBase
 
 public:
     explicit CGPIInputWheel(QObject *parent = nullptr);
-    ~CGPIInputWheel() override;
 
     int state() const { return m_state; }
 

@@ -29,24 +29,20 @@ void InputWorker::retire()
     m_gpiEvents = GpiEvents();
 }
 
-HRESULT InputWorker::adopt(GpiEvents events)
+void InputWorker::follow(GpiEvents events, QObject *receiver, std::function<void()> react)
 {
+    retire();
     m_gpiEvents = std::move(events);
-    const bool opened = m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second());
-    return opened ? S_OK : E_HANDLE;
+    if (m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second()))
+        start(receiver, std::move(react));
 }
 
-void InputWorker::start(QObject *receiver, std::function<void()> react, HRESULT result)
+void InputWorker::start(QObject *receiver, std::function<void()> react)
 {
     auto *waiter = m_events == Events::Two
                        ? new EventHandler(nullptr, m_gpiEvents.first(), m_gpiEvents.second())
                        : new EventHandler(nullptr, m_gpiEvents.first());
     m_waiter = waiter;
-    if (FAILED(result)) {
-        // Never moved nor started: nothing else would ever delete it.
-        delete waiter;
-        return;
-    }
     waiter->moveToThread(&m_thread);
     QObject::connect(&m_thread, SIGNAL(started()), waiter, SLOT(Start()));
     QObject::connect(&m_thread, SIGNAL(finished()), waiter, SLOT(deleteLater()));

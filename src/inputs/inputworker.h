@@ -33,16 +33,15 @@ public:
     // Stops the waiter, ends the thread (the waiter is deleted in it as it
     // finishes) and closes the events. Returns at once when nothing runs.
     void retire();
-    // Takes over the events a set-up opened; E_HANDLE unless all it waits
-    // for are open.
-    HRESULT adopt(GpiEvents events);
-    // Creates a waiter on the open events; if `result` is success it runs in
-    // the worker thread, and each wake-up of it, or of any input's waiter on
-    // the same events, queues `react` in the receiver's thread; otherwise it
-    // is deleted at once.
-    void start(QObject *receiver, std::function<void()> react, HRESULT result);
+    // Follows the events a set-up opened in place of the earlier ones: retires
+    // what ran, then, if all it waits for are open, starts a waiter in the
+    // worker thread; each wake-up of it, or of any input's waiter on the same
+    // events, queues `react` in the receiver's thread.
+    void follow(GpiEvents events, QObject *receiver, std::function<void()> react);
 
 private:
+    void start(QObject *receiver, std::function<void()> react);
+
     const Events m_events;
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};

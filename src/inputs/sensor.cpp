@@ -1,7 +1,6 @@
 #include "inputs/sensor.h"
 
 #include "core/gpipool.h"
-#include "core/ownedbstr.h"
 
 struct CGPISensor::SetUp
 {
@@ -13,11 +12,6 @@ struct CGPISensor::SetUp
 };
 
 CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor) {}
-
-CGPISensor::~CGPISensor()
-{
-    m_worker.retire();
-}
 
 CGPIBase::Run CGPISensor::creation(const QString &name)
 {
@@ -32,13 +26,7 @@ CGPIBase::Run CGPISensor::creation(const QString &name)
             return;
         GpiPool::enterCall("GetRange");
         setUp->sensor->GetRange(&setUp->minimum, &setUp->maximum);
-        OwnedBstr event;
-        GpiPool::enterCall("GetEventName");
-        // A name that comes with a failure code is not the plug-in's.
-        if (SUCCEEDED(setUp->sensor->GetEventName(event.reset())))
-            setUp->events = GpiEvents::open(name, event.toQString());
-        else
-            event.forget();
+        setUp->events = openEventOf(name, *setUp->sensor.get());
         // What the value reads now, to tell a binding of a change.
         GpiPool::enterCall("GetValue");
         setUp->sensor->GetValue(&setUp->raw);
@@ -48,13 +36,10 @@ CGPIBase::Run CGPISensor::creation(const QString &name)
 
 void CGPISensor::apply(SetUp &setUp)
 {
-    m_worker.retire();
     m_sensor = setUp.sensor;
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
-    const HRESULT result = m_worker.adopt(std::move(setUp.events));
-    m_worker.start(
-        this, [this] { OnEvent(); }, result);
+    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
     // Read as value() reads, whatever the call returned.
     const double now = scaled(setUp.raw);
     // Compared as bits would be: a NaN reading that stays NaN is no change.

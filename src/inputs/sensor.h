@@ -14,7 +14,6 @@ class CGPISensor : public CGPIBase
 
 public:
     explicit CGPISensor(QObject *parent = nullptr);
-    ~CGPISensor() override;
 
     double value() const;
 

@@ -1,7 +1,7 @@
 #include "outputs/outputtypebase.h"
 
 #include "core/gpipool.h"
-#include "defaults/gpidefaultouptut.h"
+#include "defaults/gpidefaultoutput.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The plug-in's fallback COM objects, against the system's IUnknown where
 // there is one.
 #include "defaults/gpidefaultinput.h"
-#include "defaults/gpidefaultouptut.h"
+#include "defaults/gpidefaultoutput.h"
 
 #include <gtest/gtest.h>
 
