@@ -13,6 +13,7 @@
 #include "inputs/sensor.h"
 #include "list/gpilist.h"
 #include "outputs/outputbool.h"
+#include "outputs/outputcommand.h"
 #include "outputs/outputhandle.h"
 #include "outputs/outputtext.h"
 

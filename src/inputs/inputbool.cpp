@@ -6,7 +6,7 @@ CGPIInputBool::CGPIInputBool(QObject *parent) : CGPIInputTypeBase(parent, GPIT_I
 
 QString CGPIInputBool::properLEDGPIName()
 {
-    const auto ext = m_input.query<IGpiInputBoolExt>(IID_IGpiInputBoolExt);
+    const auto ext = input().query<IGpiInputBoolExt>(IID_IGpiInputBoolExt);
     OwnedBstr name;
     if (!ext)
         return QString();

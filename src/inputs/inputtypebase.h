@@ -22,9 +22,7 @@ signals:
 
 protected:
     Run creation(const QString &name) override;
-
-    // Replaced only when a set-up is swapped in.
-    ComPtr<IVelInputGPI> m_input;
+    const ComPtr<IVelInputGPI> &input() const { return m_input; }
 
 private slots:
     void OnEvent();
@@ -33,6 +31,9 @@ private:
     struct SetUp;
     void apply(SetUp &setUp);
     void updateState(int state);
+
+    // Replaced only when a set-up is swapped in.
+    ComPtr<IVelInputGPI> m_input;
 
     // The counters and state of the last successful read; none after a set-up
     // whose read failed, so that the next read that succeeds is the baseline.

@@ -5,6 +5,6 @@ CGPIOutputBool::CGPIOutputBool(QObject *parent) : CGPIOutputTypeBase(parent, GPI
 void CGPIOutputBool::pulseState(int iTimeInterval)
 {
     // The pulse and its timing are the GPI's: no timer, no re-read, no signal.
-    if (IVelOutputGPI *gpi = output())
+    if (IVelOutputGPI *gpi = output().get())
         gpi->Pulse(iTimeInterval);
 }

@@ -71,12 +71,3 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
                     emit stateChanged();
             }};
 }
-
-CGPIOutputCommand::CGPIOutputCommand(QObject *parent)
-    : CGPIOutputTypeBase(parent, GPIT_OutputCommand)
-{}
-
-CGPIInputCommand::CGPIInputCommand(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_InputCommand)
-{}
-
-CGPIAutoDetect::CGPIAutoDetect(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_AutoDetect) {}

@@ -25,33 +25,8 @@ protected:
     Run creation(const QString &name) override;
 
     // Replaced only when a set-up is swapped in.
-    IVelOutputGPI *output() const { return m_output.get(); }
+    const ComPtr<IVelOutputGPI> &output() const { return m_output; }
 
 private:
     ComPtr<IVelOutputGPI> m_output;
-};
-
-class CGPIOutputCommand : public CGPIOutputTypeBase
-{
-    Q_OBJECT
-
-public:
-    explicit CGPIOutputCommand(QObject *parent = nullptr);
-};
-
-// Driven through the output interface like the others, despite its name.
-class CGPIInputCommand : public CGPIOutputTypeBase
-{
-    Q_OBJECT
-
-public:
-    explicit CGPIInputCommand(QObject *parent = nullptr);
-};
-
-class CGPIAutoDetect : public CGPIOutputTypeBase
-{
-    Q_OBJECT
-
-public:
-    explicit CGPIAutoDetect(QObject *parent = nullptr);
 };

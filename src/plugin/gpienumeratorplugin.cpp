@@ -5,10 +5,12 @@
 #include "inputs/inputwheel.h"
 #include "inputs/sensor.h"
 #include "list/gpilist.h"
+#include "outputs/autodetect.h"
+#include "outputs/inputcommand.h"
 #include "outputs/outputbool.h"
+#include "outputs/outputcommand.h"
 #include "outputs/outputhandle.h"
 #include "outputs/outputtext.h"
-#include "outputs/outputtypebase.h"
 
 #include <QtQml>
 

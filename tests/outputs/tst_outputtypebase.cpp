@@ -1,7 +1,9 @@
 // State outputs and the bool output's pulse against the fake server.
 #include "fixture.h"
+#include "outputs/autodetect.h"
+#include "outputs/inputcommand.h"
 #include "outputs/outputbool.h"
-#include "outputs/outputtypebase.h"
+#include "outputs/outputcommand.h"
 
 #include <climits>
 
@@ -32,7 +34,7 @@ enum Target
 
 } // namespace
 
-class TestOutputTypeBase : public QObject
+class tst_OutputTypeBase : public QObject
 {
     Q_OBJECT
 
@@ -226,5 +228,5 @@ private:
     OutputFixture m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestOutputTypeBase)
+QTEST_GUILESS_MAIN(tst_OutputTypeBase)
 #include "tst_outputtypebase.moc"

@@ -1,0 +1,3 @@
+#include "outputs/autodetect.h"
+
+CGPIAutoDetect::CGPIAutoDetect(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_AutoDetect) {}

@@ -1,0 +1,5 @@
+#include "outputs/outputcommand.h"
+
+CGPIOutputCommand::CGPIOutputCommand(QObject *parent)
+    : CGPIOutputTypeBase(parent, GPIT_OutputCommand)
+{}
