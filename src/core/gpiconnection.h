@@ -38,7 +38,7 @@ public:
     // lock that keeps a type mask and the calls that depend on it together.
     template <class Use> void withEnumerator(Use use)
     {
-        QMutexLocker locker(&m_enumeratorMutex);
+        QMutexLocker lock(&m_enumeratorMutex);
         use(m_enumerator.get());
     }
 

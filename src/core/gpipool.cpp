@@ -38,7 +38,7 @@ public:
     // idle threads otherwise.
     ~Pool()
     {
-        QMutexLocker locker(&m_mutex);
+        QMutexLocker lock(&m_mutex);
         const QDeadlineTimer grace(GpiPool::kExitGraceMs);
         while (!m_running.empty()) {
             if (!m_idle.wait(&m_mutex, grace))
@@ -74,7 +74,7 @@ QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
     return QtConcurrent::run(pool.m_pool, [&pool, gpi, work = std::move(work)]() mutable {
         std::list<Activity>::iterator activity;
         {
-            QMutexLocker locker(&pool.m_mutex);
+            QMutexLocker lock(&pool.m_mutex);
             activity = pool.m_running.emplace(pool.m_running.end());
             activity->gpi = gpi;
         }
@@ -83,7 +83,7 @@ QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
         // What the work holds goes before the future reports it finished.
         work = nullptr;
         t_current = nullptr;
-        QMutexLocker locker(&pool.m_mutex);
+        QMutexLocker lock(&pool.m_mutex);
         pool.m_running.erase(activity);
         if (pool.m_running.empty())
             pool.m_idle.wakeAll();

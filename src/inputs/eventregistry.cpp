@@ -13,7 +13,7 @@ EventRegistry &EventRegistry::instance()
 void EventRegistry::add(const void *listener, const QStringList &eventNames,
                         std::function<void()> react)
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker lock(&m_mutex);
     m_listeners.insert(listener, Listener{eventNames, std::move(react)});
     for (const QString &name : eventNames)
         m_byEvent.insert(name, listener);
@@ -21,7 +21,7 @@ void EventRegistry::add(const void *listener, const QStringList &eventNames,
 
 void EventRegistry::remove(const void *listener)
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker lock(&m_mutex);
     const auto found = m_listeners.constFind(listener);
     if (found == m_listeners.constEnd())
         return;
@@ -32,7 +32,7 @@ void EventRegistry::remove(const void *listener)
 
 void EventRegistry::notify(const QStringList &eventNames)
 {
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker lock(&m_mutex);
     // One reaction per input, also when it holds both events.
     QVarLengthArray<const void *, 16> reacted;
     for (const QString &name : eventNames) {

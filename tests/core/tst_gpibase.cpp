@@ -21,13 +21,13 @@ struct Record
 
     void add(const QString &name)
     {
-        QMutexLocker locker(&mutex);
+        QMutexLocker lock(&mutex);
         runs.append(name);
         threads.append(QThread::currentThread());
     }
     QStringList runNames()
     {
-        QMutexLocker locker(&mutex);
+        QMutexLocker lock(&mutex);
         return runs;
     }
 };
@@ -86,7 +86,7 @@ QtMessageHandler g_previousHandler = nullptr;
 void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
-        QMutexLocker locker(&g_logMutex);
+        QMutexLocker lock(&g_logMutex);
         g_log.append(message);
         return;
     }
@@ -95,7 +95,7 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
 
 QStringList takeLog()
 {
-    QMutexLocker locker(&g_logMutex);
+    QMutexLocker lock(&g_logMutex);
     const QStringList log = g_log;
     g_log.clear();
     return log;

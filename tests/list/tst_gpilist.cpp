@@ -146,7 +146,7 @@ private:
 
 } // namespace
 
-class TestGpiList : public QObject
+class tst_GpiList : public QObject
 {
     Q_OBJECT
 
@@ -175,7 +175,7 @@ private:
     long m_bstrsBefore = 0;
 };
 
-void TestGpiList::init()
+void tst_GpiList::init()
 {
     m_bstrsBefore = LeakCounters::liveBstrs();
     m_server = std::make_unique<FakeGpiServer>();
@@ -184,7 +184,7 @@ void TestGpiList::init()
 }
 
 // Each test has destroyed its lists by now: nothing they took may remain.
-void TestGpiList::cleanup()
+void tst_GpiList::cleanup()
 {
     GpiPool::pool()->waitForDone();
     if (m_server) {
@@ -196,7 +196,7 @@ void TestGpiList::cleanup()
     QCOMPARE(LeakCounters::liveBstrs(), m_bstrsBefore);
 }
 
-void TestGpiList::startsEmptyAndFetchesNothing()
+void tst_GpiList::startsEmptyAndFetchesNothing()
 {
     {
         CGPIList list;
@@ -211,7 +211,7 @@ void TestGpiList::startsEmptyAndFetchesNothing()
     QCOMPARE(m_server->callCount(kSetTypeMask), 0);
 }
 
-void TestGpiList::fetchesNamesOfExactlyTheType_data()
+void tst_GpiList::fetchesNamesOfExactlyTheType_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<uint>("mask");
@@ -232,7 +232,7 @@ void TestGpiList::fetchesNamesOfExactlyTheType_data()
     QTest::newRow("empty text") << "" << 4096u << autos << "GPIT_AutoDetect";
 }
 
-void TestGpiList::fetchesNamesOfExactlyTheType()
+void tst_GpiList::fetchesNamesOfExactlyTheType()
 {
     QFETCH(QString, text);
     QFETCH(uint, mask);
@@ -269,7 +269,7 @@ void TestGpiList::fetchesNamesOfExactlyTheType()
     QCOMPARE(m_server->portSnapshot(), m_snapshot);
 }
 
-void TestGpiList::sameTextFetchesAgain()
+void tst_GpiList::sameTextFetchesAgain()
 {
     CGPIList list;
     SignalLog log(list);
@@ -286,7 +286,7 @@ void TestGpiList::sameTextFetchesAgain()
     QCOMPARE(log.names(), once + once);
 }
 
-void TestGpiList::writesDuringFetchCollapseToLast()
+void tst_GpiList::writesDuringFetchCollapseToLast()
 {
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
@@ -316,7 +316,7 @@ void TestGpiList::writesDuringFetchCollapseToLast()
 // The fetch has returned but its completion is not handled yet when the next
 // write comes: that write must still run after the one already waiting, and
 // every fetch is handled.
-void TestGpiList::writeBeforeCompletionIsHandledStillGoesLast()
+void tst_GpiList::writeBeforeCompletionIsHandledStillGoesLast()
 {
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
@@ -334,14 +334,14 @@ void TestGpiList::writeBeforeCompletionIsHandledStillGoesLast()
     QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 16u}));
 }
 
-void TestGpiList::failuresGiveEmptyList_data()
+void tst_GpiList::failuresGiveEmptyList_data()
 {
     QTest::addColumn<bool>("withServer");
     QTest::newRow("no server") << false;
     QTest::newRow("SetTypeMask fails") << true;
 }
 
-void TestGpiList::failuresGiveEmptyList()
+void tst_GpiList::failuresGiveEmptyList()
 {
     QFETCH(bool, withServer);
     if (!withServer)
@@ -368,7 +368,7 @@ void TestGpiList::failuresGiveEmptyList()
         QCOMPARE(m_server->callCount(kNextGpi), kModelSize + 1);
 }
 
-void TestGpiList::nameRunsFetchWithoutTouchingType()
+void tst_GpiList::nameRunsFetchWithoutTouchingType()
 {
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
@@ -394,7 +394,7 @@ void TestGpiList::nameRunsFetchWithoutTouchingType()
     QCOMPARE(m_server->callCount("CreateGpi"), 0);
 }
 
-void TestGpiList::destructionDoesNotWaitForFetch_data()
+void tst_GpiList::destructionDoesNotWaitForFetch_data()
 {
     QTest::addColumn<bool>("throughName");
     QTest::addColumn<uint>("heldMask");
@@ -406,7 +406,7 @@ void TestGpiList::destructionDoesNotWaitForFetch_data()
     QTest::newRow("name fetch, type fetch started") << true << 4096u << true;
 }
 
-void TestGpiList::destructionDoesNotWaitForFetch()
+void tst_GpiList::destructionDoesNotWaitForFetch()
 {
     QFETCH(bool, throughName);
     QFETCH(uint, heldMask);
@@ -437,7 +437,7 @@ void TestGpiList::destructionDoesNotWaitForFetch()
     QCOMPARE(m_server->callCount(kNextGpi), masks.size() * (kModelSize + 1));
 }
 
-void TestGpiList::laterWriteDecidesList_data()
+void tst_GpiList::laterWriteDecidesList_data()
 {
     QTest::addColumn<QStringList>("writes"); // "type:<text>" or "name:<text>", in order
     QTest::addColumn<QString>("decides");
@@ -452,7 +452,7 @@ void TestGpiList::laterWriteDecidesList_data()
         << "GPIT_InputHandle";
 }
 
-void TestGpiList::laterWriteDecidesList()
+void tst_GpiList::laterWriteDecidesList()
 {
     QFETCH(QStringList, writes);
     QFETCH(QString, decides);
@@ -490,7 +490,7 @@ void TestGpiList::laterWriteDecidesList()
     QCOMPARE(list.list(), expected);
 }
 
-void TestGpiList::endlessListingIsBounded()
+void tst_GpiList::endlessListingIsBounded()
 {
     m_server.reset();
     EndlessEnumerator server;
@@ -514,5 +514,5 @@ void TestGpiList::endlessListingIsBounded()
     QCOMPARE(server.refs(), 1L);
 }
 
-QTEST_GUILESS_MAIN(TestGpiList)
+QTEST_GUILESS_MAIN(tst_GpiList)
 #include "tst_gpilist.moc"

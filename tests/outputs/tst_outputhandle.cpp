@@ -7,7 +7,7 @@
 #include <climits>
 #include <limits>
 
-class TestOutputHandle : public QObject
+class tst_OutputHandle : public QObject
 {
     Q_OBJECT
 
@@ -152,5 +152,5 @@ private:
     OutputFixture m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestOutputHandle)
+QTEST_GUILESS_MAIN(tst_OutputHandle)
 #include "tst_outputhandle.moc"

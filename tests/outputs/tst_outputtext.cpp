@@ -68,7 +68,7 @@ bool showsLine(const QString &display, const QByteArray &line)
 
 } // namespace
 
-class TestOutputText : public QObject
+class tst_OutputText : public QObject
 {
     Q_OBJECT
 
@@ -466,5 +466,5 @@ private:
     OutputFixture m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestOutputText)
+QTEST_GUILESS_MAIN(tst_OutputText)
 #include "tst_outputtext.moc"

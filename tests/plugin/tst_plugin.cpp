@@ -59,7 +59,7 @@ std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml, QStri
 
 } // namespace
 
-class TestPlugin : public QObject
+class tst_Plugin : public QObject
 {
     Q_OBJECT
 
@@ -218,5 +218,5 @@ private:
     FakeGpiServer::PortSnapshot m_baseline;
 };
 
-QTEST_GUILESS_MAIN(TestPlugin)
+QTEST_GUILESS_MAIN(tst_Plugin)
 #include "tst_plugin.moc"

@@ -14,7 +14,7 @@
 #endif
 #endif
 
-class TestQmlLeak : public QObject
+class tst_QmlLeak : public QObject
 {
     Q_OBJECT
 
@@ -75,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQmlLeak)
+QTEST_GUILESS_MAIN(tst_QmlLeak)
 #include "tst_qmlleak.moc"

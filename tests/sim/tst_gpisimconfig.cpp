@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QtTest>
 
-class TestGpiSimConfig : public QObject
+class tst_GpiSimConfig : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ QByteArray one(const QByteArray &entry)
 
 } // namespace
 
-void TestGpiSimConfig::parse_data()
+void tst_GpiSimConfig::parse_data()
 {
     QTest::addColumn<QByteArray>("text");
     // The number of GPIs, or -1 for an error that contains `problem`.
@@ -145,7 +145,7 @@ void TestGpiSimConfig::parse_data()
         << -1 << "gpis[2] \"C\": missing \"type\"";
 }
 
-void TestGpiSimConfig::parse()
+void tst_GpiSimConfig::parse()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, count);
@@ -163,7 +163,7 @@ void TestGpiSimConfig::parse()
 }
 
 // Given fields land in the GpiDefinition, missing ones take their defaults.
-void TestGpiSimConfig::fields()
+void tst_GpiSimConfig::fields()
 {
     const GpiSimConfig::Result result = GpiSimConfig::parse(R"({"gpis": [
         {"name": "F", "type": "GPIT_InputHandle", "min": 10, "max": 20},
@@ -196,7 +196,7 @@ void TestGpiSimConfig::fields()
 }
 
 // The set served without a file is itself a valid configuration with every type.
-void TestGpiSimConfig::builtin()
+void tst_GpiSimConfig::builtin()
 {
     const GpiSimConfig::Result result = GpiSimConfig::parse(GpiSimConfig::builtinText());
     QVERIFY2(result.ok(), qPrintable(result.error));
@@ -210,5 +210,5 @@ void TestGpiSimConfig::builtin()
     QCOMPARE(GpiSimConfig::typeFromName("GPIT_Sensor "), -1);
 }
 
-QTEST_APPLESS_MAIN(TestGpiSimConfig)
+QTEST_APPLESS_MAIN(tst_GpiSimConfig)
 #include "tst_gpisimconfig.moc"

@@ -118,7 +118,7 @@ signals:
     void changed(const QString &name);
 };
 
-class TestGpiSimulator : public QObject
+class tst_GpiSimulator : public QObject
 {
     Q_OBJECT
 
@@ -162,7 +162,7 @@ private:
     long m_objects = 0;
 };
 
-template <class T> void TestGpiSimulator::create(const QString &name, REFIID iid, Ref<T> &out)
+template <class T> void tst_GpiSimulator::create(const QString &name, REFIID iid, Ref<T> &out)
 {
     Bstr bname(name);
     Ref<IUnknown> gpi;
@@ -170,7 +170,7 @@ template <class T> void TestGpiSimulator::create(const QString &name, REFIID iid
     QCOMPARE(gpi->QueryInterface(iid, out.out()), S_OK);
 }
 
-void TestGpiSimulator::initTestCase()
+void tst_GpiSimulator::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("GPI_INPROC_SERVERS"), "run through ctest");
     QCOMPARE(CoInitialize(nullptr), S_OK);
@@ -187,7 +187,7 @@ void TestGpiSimulator::initTestCase()
     m_objects = GpiSimulator::liveObjects();
 }
 
-void TestGpiSimulator::init()
+void tst_GpiSimulator::init()
 {
     // A fresh table per test: every GPI back to its configured state.
     QVERIFY(m_sim->configure(m_config));
@@ -196,7 +196,7 @@ void TestGpiSimulator::init()
              S_OK);
 }
 
-void TestGpiSimulator::cleanup()
+void tst_GpiSimulator::cleanup()
 {
     m_enum.reset();
     // Notifications queued from other threads belong to this test's spies only.
@@ -207,12 +207,12 @@ void TestGpiSimulator::cleanup()
     QCOMPARE(LeakCounters::liveBstrs(), m_bstrs);
 }
 
-void TestGpiSimulator::cleanupTestCase()
+void tst_GpiSimulator::cleanupTestCase()
 {
     CoUninitialize();
 }
 
-void TestGpiSimulator::enumeration_data()
+void tst_GpiSimulator::enumeration_data()
 {
     QTest::addColumn<unsigned int>("mask");
     QTest::addColumn<QStringList>("names");
@@ -230,7 +230,7 @@ void TestGpiSimulator::enumeration_data()
     QTest::newRow("nothing") << 0u << QStringList();
 }
 
-void TestGpiSimulator::enumeration()
+void tst_GpiSimulator::enumeration()
 {
     QFETCH(unsigned int, mask);
     QFETCH(QStringList, names);
@@ -258,7 +258,7 @@ void TestGpiSimulator::enumeration()
     QCOMPARE(m_sim->gpiNames(mask), names);
 }
 
-void TestGpiSimulator::findAndCreate_data()
+void tst_GpiSimulator::findAndCreate_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
@@ -293,7 +293,7 @@ void TestGpiSimulator::findAndCreate_data()
                            << uuid(IID_IGpiInputBoolExt);
 }
 
-void TestGpiSimulator::findAndCreate()
+void tst_GpiSimulator::findAndCreate()
 {
     QFETCH(QString, name);
     QFETCH(int, type);
@@ -329,7 +329,7 @@ void TestGpiSimulator::findAndCreate()
 }
 
 // Unknown names, bad arguments and the class object's refusals.
-void TestGpiSimulator::refusals()
+void tst_GpiSimulator::refusals()
 {
     for (const QString &name : {QStringLiteral("Nope"), QStringLiteral("play"), QString()}) {
         Bstr bname(name);
@@ -372,7 +372,7 @@ void TestGpiSimulator::refusals()
 
 // Press counts a rise and sets the first event, release a fall and the second;
 // a press of a pressed button is no change at all.
-void TestGpiSimulator::buttonCountsAndEvents()
+void tst_GpiSimulator::buttonCountsAndEvents()
 {
     Ref<IVelInputGPI> input;
     create("Play", IID_IVelInputGPI, input);
@@ -413,7 +413,7 @@ void TestGpiSimulator::buttonCountsAndEvents()
     QVERIFY(!none.b);
 }
 
-void TestGpiSimulator::synchronisationGroups()
+void tst_GpiSimulator::synchronisationGroups()
 {
     Ref<IVelInputGPI> one;
     create("One", IID_IVelInputGPI, one);
@@ -436,7 +436,7 @@ void TestGpiSimulator::synchronisationGroups()
     QCOMPARE(countsOf(one.p), (Counts{2, 2, 0}));
 }
 
-void TestGpiSimulator::wheelCounts()
+void tst_GpiSimulator::wheelCounts()
 {
     Ref<IGpiInputWheel> wheel;
     create("Jog", IID_IGpiInputWheel, wheel);
@@ -465,7 +465,7 @@ void TestGpiSimulator::wheelCounts()
     QVERIFY(!m_sim->turnWheel("Fader", 1));
 }
 
-void TestGpiSimulator::faderAndSensor()
+void tst_GpiSimulator::faderAndSensor()
 {
     Ref<IGpiInputHandle> fader;
     create("Fader", IID_IGpiInputHandle, fader);
@@ -504,7 +504,7 @@ void TestGpiSimulator::faderAndSensor()
     QVERIFY(!m_sim->setSensor("Fader", 1.0));
 }
 
-void TestGpiSimulator::outputs_data()
+void tst_GpiSimulator::outputs_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("LED") << "PlayLED";
@@ -514,7 +514,7 @@ void TestGpiSimulator::outputs_data()
 }
 
 // What the plug-in writes is what the hardware side reads, and watchers hear of it.
-void TestGpiSimulator::outputs()
+void tst_GpiSimulator::outputs()
 {
     QFETCH(QString, name);
     Ref<IVelOutputGPI> output;
@@ -535,7 +535,7 @@ void TestGpiSimulator::outputs()
 }
 
 // The pulse ends by itself; only the notification is waited for, never a time.
-void TestGpiSimulator::pulse()
+void tst_GpiSimulator::pulse()
 {
     Ref<IVelOutputGPI> led;
     create("PlayLED", IID_IVelOutputGPI, led);
@@ -559,7 +559,7 @@ void TestGpiSimulator::pulse()
     QVERIFY(!m_sim->isPulsing("PlayLED"));
 }
 
-void TestGpiSimulator::pulseRestartAndCancel()
+void tst_GpiSimulator::pulseRestartAndCancel()
 {
     Ref<IVelOutputGPI> led;
     create("PlayLED", IID_IVelOutputGPI, led);
@@ -589,7 +589,7 @@ void TestGpiSimulator::pulseRestartAndCancel()
     QCOMPARE(m_sim->state("LED2"), 0);
 }
 
-void TestGpiSimulator::outputHandle()
+void tst_GpiSimulator::outputHandle()
 {
     Ref<IGpiOutputHandle> motor;
     create("Motor", IID_IGpiOutputHandle, motor);
@@ -609,7 +609,7 @@ void TestGpiSimulator::outputHandle()
     QCOMPARE(spy.count(), 1);
 }
 
-void TestGpiSimulator::writeText_data()
+void tst_GpiSimulator::writeText_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("pos");
@@ -647,7 +647,7 @@ void TestGpiSimulator::writeText_data()
         << QStringList{QStringLiteral(" \u00e9\u20ac     "), blank};
 }
 
-void TestGpiSimulator::writeText()
+void tst_GpiSimulator::writeText()
 {
     QFETCH(int, line);
     QFETCH(int, pos);
@@ -669,7 +669,7 @@ void TestGpiSimulator::writeText()
 
 // Objects are reference counted on their own: neither releasing the enumerator
 // nor replacing the table takes them away from a holder.
-void TestGpiSimulator::objectsOutliveEnumeratorAndTable()
+void tst_GpiSimulator::objectsOutliveEnumeratorAndTable()
 {
     Ref<IVelOutputGPI> led;
     Ref<IVelInputGPI> button;
@@ -698,7 +698,7 @@ void TestGpiSimulator::objectsOutliveEnumeratorAndTable()
     QVERIFY2(!heard.contains("PlayLED"), "a retired GPI changes silently");
 }
 
-void TestGpiSimulator::configErrorLine_data()
+void tst_GpiSimulator::configErrorLine_data()
 {
     QTest::addColumn<QByteArray>("text"); // a null text leaves the file missing
     QTest::addColumn<QString>("node");    // or makes this in its place
@@ -721,7 +721,7 @@ void TestGpiSimulator::configErrorLine_data()
 }
 
 // A bad file: one warning line naming the file and the problem, and no GPIs at all.
-void TestGpiSimulator::configErrorLine()
+void tst_GpiSimulator::configErrorLine()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, node);
@@ -776,7 +776,7 @@ void TestGpiSimulator::configErrorLine()
 
 // The hardware side and the plug-in's threads at once: every change is counted
 // once and the counters never go back.
-void TestGpiSimulator::freeThreaded()
+void tst_GpiSimulator::freeThreaded()
 {
     Ref<IVelInputGPI> input;
     create("Play", IID_IVelInputGPI, input);
@@ -814,5 +814,5 @@ void TestGpiSimulator::freeThreaded()
     QTRY_VERIFY_WITH_TIMEOUT(!m_sim->isPulsing("PlayLED"), 10000);
 }
 
-QTEST_GUILESS_MAIN(TestGpiSimulator)
+QTEST_GUILESS_MAIN(tst_GpiSimulator)
 #include "tst_gpisimulator.moc"

@@ -31,7 +31,7 @@ QString value(HKEY root, const QString &key, const wchar_t *name)
 
 } // namespace
 
-class TestSimRegistration : public QObject
+class tst_SimRegistration : public QObject
 {
     Q_OBJECT
 
@@ -84,5 +84,5 @@ private:
     HKEY m_machine = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestSimRegistration)
+QTEST_GUILESS_MAIN(tst_SimRegistration)
 #include "tst_simregistration_win.moc"

@@ -23,7 +23,7 @@ struct HostileServer::State
     // What `call` is to do; a hanging one returns once released.
     Hostility begin(const char *call)
     {
-        QMutexLocker locker(&mutex);
+        QMutexLocker lock(&mutex);
         const Hostility hostility = calls.value(QLatin1String(call), Hostility::None);
         if (hostility != Hostility::Hang)
             return hostility;
@@ -378,13 +378,13 @@ HostileServer::~HostileServer()
 
 void HostileServer::set(const QString &call, Hostility hostility)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->calls.insert(call, hostility);
 }
 
 bool HostileServer::waitUntilHung(int timeoutMs) const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     QDeadlineTimer deadline(timeoutMs);
     while (m_state->hung == 0) {
         if (!m_state->changed.wait(&m_state->mutex, deadline))
@@ -395,13 +395,13 @@ bool HostileServer::waitUntilHung(int timeoutMs) const
 
 int HostileServer::hungCalls() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->hung;
 }
 
 bool HostileServer::release()
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     const bool first = !m_state->released;
     m_state->released = true;
     m_state->changed.wakeAll();
@@ -410,7 +410,7 @@ bool HostileServer::release()
 
 bool HostileServer::released() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->released;
 }
 

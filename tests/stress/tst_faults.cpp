@@ -60,7 +60,7 @@ QtMessageHandler g_previousHandler = nullptr;
 void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (qstrcmp(context.category, "GPIEnumerator") == 0) {
-        QMutexLocker locker(&g_logMutex);
+        QMutexLocker lock(&g_logMutex);
         g_log.append(message);
         return;
     }
@@ -69,7 +69,7 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
 
 QStringList takeLog()
 {
-    QMutexLocker locker(&g_logMutex);
+    QMutexLocker lock(&g_logMutex);
     QStringList taken;
     taken.swap(g_log);
     return taken;

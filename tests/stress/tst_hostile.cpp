@@ -108,7 +108,7 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 {
     if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
         if (type == QtWarningMsg) {
-            QMutexLocker locker(&g_logMutex);
+            QMutexLocker lock(&g_logMutex);
             g_warnings.append(message);
         }
         return;
@@ -118,7 +118,7 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 
 QStringList takeWarnings()
 {
-    QMutexLocker locker(&g_logMutex);
+    QMutexLocker lock(&g_logMutex);
     return std::exchange(g_warnings, {});
 }
 

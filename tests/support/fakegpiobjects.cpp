@@ -156,7 +156,7 @@ public:
             return o.result;
         if (!type || !valid)
             return o.orNormal(E_POINTER);
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         if (const auto gpi = m_state->resolve(text, m_mask.load())) {
             *type = gpi->type;
             *valid = gpi->validFlag;
@@ -175,7 +175,7 @@ public:
             return o.result;
         if (!cursor || !name || !type)
             return o.orNormal(E_POINTER);
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         const unsigned int mask = m_mask.load();
         for (int i = qMax(*cursor, 0); i < m_state->gpis.size(); ++i) {
             const FakeGpi &gpi = *m_state->gpis.at(i);
@@ -239,7 +239,7 @@ public:
     // Runs `read` on the model entry under the model's lock.
     template <class F> void locked(F read)
     {
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         read(*m_gpi);
     }
     BSTR handOut(const QString &text) { return m_state->handOut(text, true); }
@@ -607,7 +607,7 @@ HRESULT FakeFactory::CreateInstance(IUnknown *outer, REFIID riid, void **ppv)
         return o.result;
     HRESULT refusal = S_OK;
     {
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         refusal = m_state->enumeratorCreation;
     }
     if (FAILED(refusal))
@@ -628,7 +628,7 @@ HRESULT FakeEnumerator::CreateGpi(BSTR name, IUnknown **gpi)
         return o.orNormal(E_POINTER);
     std::shared_ptr<FakeGpi> entry;
     {
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         entry = m_state->resolve(text, m_mask.load());
     }
     if (!entry) {

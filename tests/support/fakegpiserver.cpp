@@ -27,7 +27,7 @@ FakeGpiServer::State::Outcome FakeGpiServer::State::begin(const char *method, co
                                                           const QString &faultKey)
 {
     const QString name = QLatin1String(method);
-    QMutexLocker locker(&mutex);
+    QMutexLocker lock(&mutex);
     calls.append({name, gpi, args, QThread::currentThreadId()});
     changed.wakeAll();
     if (gates.contains(name)) {
@@ -195,7 +195,7 @@ FakeGpiServer::~FakeGpiServer()
 {
     CoRevokeClassObject(m_cookie);
     {
-        QMutexLocker locker(&m_state->mutex);
+        QMutexLocker lock(&m_state->mutex);
         // Nothing may stay blocked on a server that is gone.
         m_state->gates.clear();
         m_state->changed.wakeAll();
@@ -212,7 +212,7 @@ FakeGpiServer::~FakeGpiServer()
 int FakeGpiServer::addGpi(const FakeGpi &gpi)
 {
     auto entry = std::make_shared<FakeGpi>(gpi);
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->resolveEventNames(*entry);
     m_state->gpis.append(entry);
     if (m_state->indexed)
@@ -231,7 +231,7 @@ int FakeGpiServer::addGpi(const QString &name, GpiType type)
 
 void FakeGpiServer::removeGpi(const QString &name)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     auto &gpis = m_state->gpis;
     for (int i = gpis.size() - 1; i >= 0; --i) {
         if (gpis.at(i)->name == name) {
@@ -246,7 +246,7 @@ void FakeGpiServer::removeGpi(const QString &name)
 
 void FakeGpiServer::clearGpis()
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->gpis.clear();
     m_state->indexed = false;
     m_state->syncEvents();
@@ -254,32 +254,32 @@ void FakeGpiServer::clearGpis()
 
 FakeGpi FakeGpiServer::gpi(const QString &name) const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     const auto entry = m_state->first(name);
     return entry ? *entry : FakeGpi();
 }
 
 FakeGpi FakeGpiServer::gpiAt(int index) const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return index >= 0 && index < m_state->gpis.size() ? *m_state->gpis.at(index) : FakeGpi();
 }
 
 int FakeGpiServer::gpiCount() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->gpis.size();
 }
 
 bool FakeGpiServer::hasGpi(const QString &name) const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->first(name) != nullptr;
 }
 
 void FakeGpiServer::modify(const QString &name, const std::function<void(FakeGpi &)> &edit)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     const auto entry = m_state->first(name);
     if (!entry) {
         qWarning("FakeGpiServer: no GPI named \"%s\"", qPrintable(name));
@@ -296,7 +296,7 @@ void FakeGpiServer::modify(const QString &name, const std::function<void(FakeGpi
 
 void FakeGpiServer::modifyAt(int index, const std::function<void(FakeGpi &)> &edit)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     if (index < 0 || index >= m_state->gpis.size()) {
         qWarning("FakeGpiServer: no GPI at %d", index);
         return;
@@ -441,7 +441,7 @@ void FakeGpiServer::setTextSize(const QString &name, int lines, int chars)
 
 bool FakeGpiServer::signal(const QString &eventName)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     const HANDLE event = m_state->events.value(eventName);
     return event && SetEvent(event);
 }
@@ -474,13 +474,13 @@ QStringList FakeGpiServer::display(const QString &name) const
 
 void FakeGpiServer::setEnumeratorCreationResult(HRESULT result)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->enumeratorCreation = result;
 }
 
 void FakeGpiServer::setNextGpiIgnoresMask(bool ignore)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->nextIgnoresMask = ignore;
 }
 
@@ -489,13 +489,13 @@ void FakeGpiServer::setFault(const QString &method, HRESULT result, OutParams ou
 {
     if (times == 0)
         return;
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->faults.append({method, gpi, result, out, times < 0 ? -1 : times});
 }
 
 void FakeGpiServer::clearFault(const QString &method, const QString &gpi)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     auto &faults = m_state->faults;
     for (int i = faults.size() - 1; i >= 0; --i) {
         const auto &f = faults.at(i);
@@ -506,7 +506,7 @@ void FakeGpiServer::clearFault(const QString &method, const QString &gpi)
 
 void FakeGpiServer::clearFaults()
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->faults.clear();
 }
 
@@ -517,14 +517,14 @@ void FakeGpiServer::setLookupDelay(int ms)
 
 void FakeGpiServer::hold(const QString &method)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->gates.insert(method);
     m_state->changed.wakeAll();
 }
 
 void FakeGpiServer::release(const QString &method)
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->gates.remove(method);
     m_state->changed.wakeAll();
 }
@@ -532,7 +532,7 @@ void FakeGpiServer::release(const QString &method)
 bool FakeGpiServer::waitUntilHeld(const QString &method, int count, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     while (m_state->held.value(method) < count) {
         if (!m_state->changed.wait(&m_state->mutex, deadline))
             return m_state->held.value(method) >= count;
@@ -542,20 +542,20 @@ bool FakeGpiServer::waitUntilHeld(const QString &method, int count, int timeoutM
 
 int FakeGpiServer::heldCalls(const QString &method) const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->held.value(method);
 }
 
 QList<FakeGpiCall> FakeGpiServer::calls() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->calls;
 }
 
 QList<FakeGpiCall> FakeGpiServer::calls(const QString &method, const QString &gpi) const
 {
     QList<FakeGpiCall> matching;
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     for (const auto &call : qAsConst(m_state->calls)) {
         if (call.method == method && (gpi.isNull() || call.gpi == gpi))
             matching.append(call);
@@ -571,7 +571,7 @@ int FakeGpiServer::callCount(const QString &method, const QString &gpi) const
 QStringList FakeGpiServer::methodSequence(const QString &gpi) const
 {
     QStringList methods;
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     for (const auto &call : qAsConst(m_state->calls)) {
         if (gpi.isNull() || call.gpi == gpi)
             methods.append(call.method);
@@ -591,7 +591,7 @@ bool FakeGpiServer::waitForCalls(const QString &method, int count, const QString
         }
         return n;
     };
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     while (matching() < count) {
         if (!m_state->changed.wait(&m_state->mutex, deadline))
             return matching() >= count;
@@ -601,7 +601,7 @@ bool FakeGpiServer::waitForCalls(const QString &method, int count, const QString
 
 void FakeGpiServer::clearCalls()
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     m_state->calls.clear();
 }
 
@@ -627,13 +627,13 @@ long FakeGpiServer::bstrsHandedOut() const
 
 int FakeGpiServer::ownEventHandles() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return m_state->events.size();
 }
 
 FakeGpiServer::PortSnapshot FakeGpiServer::portSnapshot() const
 {
-    QMutexLocker locker(&m_state->mutex);
+    QMutexLocker lock(&m_state->mutex);
     return {LeakCounters::liveBstrs(), LeakCounters::openHandles() - m_state->events.size()};
 }
 

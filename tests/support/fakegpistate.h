@@ -68,14 +68,14 @@ struct FakeGpiServer::State
     void keepIfFailed(const Outcome &o, BSTR string)
     {
         if (o.faulted && FAILED(o.result) && string) {
-            QMutexLocker locker(&failedMutex);
+            QMutexLocker lock(&failedMutex);
             failedStrings.append(string);
         }
     }
     void keepIfFailed(const Outcome &o, IUnknown *object)
     {
         if (o.faulted && FAILED(o.result) && object) {
-            QMutexLocker locker(&failedMutex);
+            QMutexLocker lock(&failedMutex);
             failedObjects.append(object);
         }
     }

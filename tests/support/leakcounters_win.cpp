@@ -27,7 +27,7 @@ class AllocationSpy final : public IMallocSpy
 public:
     long live()
     {
-        QMutexLocker locker(&m_mutex);
+        QMutexLocker lock(&m_mutex);
         return long(m_blocks.size());
     }
 
@@ -48,7 +48,7 @@ public:
     void *STDMETHODCALLTYPE PostAlloc(void *block) override
     {
         if (block && fromAutomation()) {
-            QMutexLocker locker(&m_mutex);
+            QMutexLocker lock(&m_mutex);
             m_blocks.insert(block);
         }
         return block;
@@ -100,7 +100,7 @@ private:
     void forget(void *block)
     {
         if (block) {
-            QMutexLocker locker(&m_mutex);
+            QMutexLocker lock(&m_mutex);
             m_blocks.erase(block);
         }
     }
