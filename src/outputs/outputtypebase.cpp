@@ -9,6 +9,7 @@ struct SetUp
 {
     ComPtr<IVelOutputGPI> output;
     bool changed = false;
+    quint64 writes = 0;
 };
 
 } // namespace
@@ -32,6 +33,7 @@ void CGPIOutputTypeBase::setState(const int &state)
     if (state == current)
         return;
     m_output->SetState(state);
+    ++m_writes;
     emit stateChanged();
 }
 
@@ -39,6 +41,7 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->output = m_output;
+    setUp->writes = m_writes;
     auto work = [gpis = connection(), setUp, name] {
         // Carried over so that a rename never changes what `state` reads.
         int saved = 0;
@@ -67,7 +70,9 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
     };
     return {work, [this, setUp] {
                 m_output = setUp->output;
-                if (setUp->changed)
+                // A write made meanwhile went to the GPI left behind, so what
+                // QML was last told may no longer hold.
+                if (setUp->changed || setUp->writes != m_writes)
                     emit stateChanged();
             }};
 }

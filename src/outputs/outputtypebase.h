@@ -29,4 +29,6 @@ protected:
 
 private:
     ComPtr<IVelOutputGPI> m_output;
+    // Counts setState()'s writes, to tell whether one came during a creation.
+    quint64 m_writes = 0;
 };
