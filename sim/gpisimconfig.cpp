@@ -1,6 +1,6 @@
 #include "gpisimconfig.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,14 +12,6 @@
 #include <cmath>
 
 namespace {
-
-const char *const kTypeNames[] = {
-    "GPIT_OutputBool", "GPIT_InputBool",   "GPIT_OutputHandle",  "GPIT_InputHandle",
-    "GPIT_Sensor",     "GPIT_SynchroByOr", "GPIT_SynchroByAnd",  "GPIT_SynchroByExcl",
-    "GPIT_InputWheel", "GPIT_OutputText",  "GPIT_OutputCommand", "GPIT_InputCommand",
-    "GPIT_AutoDetect",
-};
-constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
 // Bounds that keep a configuration from asking for absurd amounts of memory or
 // handles: every input GPI owns named events.
@@ -296,17 +288,14 @@ GpiSimConfig::Result GpiSimConfig::parse(const QByteArray &text)
 
 int GpiSimConfig::typeFromName(const QString &name)
 {
-    for (int type = 0; type < kTypeCount; ++type)
-        if (name == QLatin1String(kTypeNames[type]))
-            return type;
-    return -1;
+    return gpiTypeValue(name);
 }
 
 QString GpiSimConfig::typeName(int type)
 {
-    if (type < 0 || type >= kTypeCount)
+    if (type < GPIT_OutputBool || type > GPIT_AutoDetect)
         return QString();
-    return QLatin1String(kTypeNames[type]);
+    return gpiTypeName(static_cast<GpiType>(type));
 }
 
 QByteArray GpiSimConfig::builtinText()

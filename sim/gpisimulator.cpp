@@ -1,6 +1,6 @@
 #include "gpisimulator.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "simcomobject.h"
 #include "simserver.h"
 

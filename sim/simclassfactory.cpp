@@ -1,6 +1,6 @@
 #include "simclassfactory.h"
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "gpisimulator.h"
 #include "simenumerator.h"
 

@@ -1,6 +1,6 @@
 #include "simenumerator.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "simbstr.h"
 #include "siminputhandle.h"
 #include "siminputwheel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "simcomobject.h"
 
 // The server's enumerator: lookup by name, creation, and enumeration filtered

@@ -1,6 +1,6 @@
 #include "simgpi.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "simcomobject.h"
 
 // A fader or lever: a raw position within a fixed range.

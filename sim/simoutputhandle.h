@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "simcomobject.h"
 
 // A motor fader or other analogue output: keeps the raw value it is sent.

@@ -2,7 +2,7 @@
 // registered for the user, and for the machine too where the user may write
 // there (Wine reads only the machine's classes).
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "gpisimglobal.h"
 
 #include <olectl.h>

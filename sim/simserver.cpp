@@ -1,6 +1,6 @@
 #include "simserver.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 
 using Clock = std::chrono::steady_clock;
 

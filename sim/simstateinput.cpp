@@ -1,6 +1,6 @@
 #include "simstateinput.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "simbstr.h"
 #include "simserver.h"
 

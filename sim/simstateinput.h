@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "simcomobject.h"
 
 // A button (with its LED's name) or a synchronisation group.

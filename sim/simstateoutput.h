@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "simcomobject.h"
 
 // An output, a command or an auto-detect GPI; pulses are timed by the server.

@@ -1,6 +1,6 @@
 #include "qmlgpisimulator.h"
 
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "gpisimulator.h"
 
 #include <QUrl>

@@ -25,6 +25,9 @@ enum GpiType : int
 unsigned int gpiTypeMask(GpiType type);
 // "GPIT_AutoDetect" for 12 and for every value outside 0..12.
 QString gpiTypeName(GpiType type);
+// The value named, exact and case-sensitive, GPIT_AutoDetect's included; -1
+// for any other text.
+int gpiTypeValue(const QString &name);
 // Exact, case-sensitive; anything that is not the name of 0..11 gives
 // GPIT_AutoDetect.
 GpiType gpiTypeFromName(const QString &name);

@@ -2,8 +2,8 @@
 
 #include "core/creationrunner.h"
 #include "core/gpiconnection.h"
-#include "core/gpiinterfaces.h"
-#include "core/gpitype.h"
+#include "contract/gpiinterfaces.h"
+#include "contract/gpitype.h"
 
 #include <QLoggingCategory>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/comptr.h"
-#include "core/gpiinterfaces.h"
-#include "core/gpitype.h"
+#include "contract/gpiinterfaces.h"
+#include "contract/gpitype.h"
 
 #include <QAtomicInt>
 #include <QMutex>

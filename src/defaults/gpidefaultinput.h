@@ -1,7 +1,7 @@
 // The input a state input holds when the server has no GPI for it.
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "defaults/comobject.h"
 
 // Inert: its counters and state read 0 and it names no events, so nothing is

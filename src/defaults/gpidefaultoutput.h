@@ -1,7 +1,7 @@
 // The output a state output holds when the server has no GPI for it.
 #pragma once
 
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 #include "defaults/comobject.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 
 #include <QtTest>
 
@@ -52,26 +52,30 @@ void tst_GpiType::fromName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
+    // What the simulator reads a configuration's type by: no value for a non-name.
+    QTest::addColumn<int>("value");
 
-    QTest::newRow("synchro by and") << "GPIT_SynchroByAnd" << 6;
-    QTest::newRow("first name") << "GPIT_OutputBool" << 0;
-    QTest::newRow("last named") << "GPIT_InputCommand" << 11;
-    QTest::newRow("auto detect itself") << "GPIT_AutoDetect" << 12;
-    QTest::newRow("lower case") << "gpit_sensor" << 12;
-    QTest::newRow("trailing blank") << "GPIT_Sensor " << 12;
-    QTest::newRow("leading blank") << " GPIT_Sensor" << 12;
-    QTest::newRow("prefix only") << "GPIT_Sens" << 12;
-    QTest::newRow("empty") << "" << 12;
-    QTest::newRow("null") << QString() << 12;
-    QTest::newRow("other text") << "Foo" << 12;
-    QTest::newRow("embedded NUL") << QString::fromUtf16(u"GPIT_Sensor\0x", 13) << 12;
+    QTest::newRow("synchro by and") << "GPIT_SynchroByAnd" << 6 << 6;
+    QTest::newRow("first name") << "GPIT_OutputBool" << 0 << 0;
+    QTest::newRow("last named") << "GPIT_InputCommand" << 11 << 11;
+    QTest::newRow("auto detect itself") << "GPIT_AutoDetect" << 12 << 12;
+    QTest::newRow("lower case") << "gpit_sensor" << 12 << -1;
+    QTest::newRow("trailing blank") << "GPIT_Sensor " << 12 << -1;
+    QTest::newRow("leading blank") << " GPIT_Sensor" << 12 << -1;
+    QTest::newRow("prefix only") << "GPIT_Sens" << 12 << -1;
+    QTest::newRow("empty") << "" << 12 << -1;
+    QTest::newRow("null") << QString() << 12 << -1;
+    QTest::newRow("other text") << "Foo" << 12 << -1;
+    QTest::newRow("embedded NUL") << QString::fromUtf16(u"GPIT_Sensor\0x", 13) << 12 << -1;
 }
 
 void tst_GpiType::fromName()
 {
     QFETCH(QString, name);
     QFETCH(int, type);
+    QFETCH(int, value);
     QCOMPARE(int(gpiTypeFromName(name)), type);
+    QCOMPARE(gpiTypeValue(name), value);
 }
 
 QTEST_APPLESS_MAIN(tst_GpiType)

@@ -2,7 +2,7 @@
 // plug-in calls at its vtable position with its argument types, and every
 // identifier as the server registers it. A slip here compiles and links, and
 // then calls the wrong method of the real server.
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 
 #include <gtest/gtest.h>
 

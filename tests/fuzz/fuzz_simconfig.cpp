@@ -1,7 +1,7 @@
 // The simulator's configuration reader on arbitrary text: it never crashes,
 // it either gives an error and no GPI or a set that holds together, and it
 // gives the same answer twice.
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "gpisimconfig.h"
 
 #include <QSet>

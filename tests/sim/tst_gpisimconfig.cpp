@@ -1,5 +1,5 @@
 // The configuration parser: text in, every GPI or one error out.
-#include "core/gpitype.h"
+#include "contract/gpitype.h"
 #include "gpisimconfig.h"
 
 #include <QSet>

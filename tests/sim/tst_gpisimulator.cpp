@@ -1,7 +1,7 @@
 // The simulator as the plug-in sees it (COM, named events) and as the hardware
 // side drives it (the control API), both in one process and one instance.
-#include "core/gpiinterfaces.h"
-#include "core/gpitype.h"
+#include "contract/gpiinterfaces.h"
+#include "contract/gpitype.h"
 #include "gpisimulator.h"
 #include "leakcounters.h"
 #include "specialfiles.h"

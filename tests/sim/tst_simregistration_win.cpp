@@ -1,7 +1,7 @@
 // The simulator's self-registration, as regsvr32 runs it: into a scratch key
 // that stands in for the user's and the machine's registry, so that nothing of
 // the real registry changes.
-#include "core/gpiinterfaces.h"
+#include "contract/gpiinterfaces.h"
 
 #include <olectl.h>
 

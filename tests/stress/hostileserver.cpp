@@ -1,7 +1,7 @@
 #include "hostileserver.h"
 
-#include "core/gpiinterfaces.h"
-#include "core/gpitype.h"
+#include "contract/gpiinterfaces.h"
+#include "contract/gpitype.h"
 
 #include <QHash>
 #include <QMutex>

@@ -81,8 +81,8 @@
 //   every other method      {}
 #pragma once
 
-#include "core/gpiinterfaces.h"
-#include "core/gpitype.h"
+#include "contract/gpiinterfaces.h"
+#include "contract/gpitype.h"
 
 #include <QList>
 #include <QString>
