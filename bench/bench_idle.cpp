@@ -75,20 +75,26 @@ int main(int argc, char **argv)
     const double rssAfter = ProcessStats::rssKiB();
     const ProcessStats::Idle idle = ProcessStats::idle(seconds);
     const double count = double(inputs.size());
-    const QJsonObject details{
-        {QStringLiteral("inputs"), count},
-        {QStringLiteral("seconds"), idle.seconds},
-        {QStringLiteral("voluntarySwitches"), double(idle.switches.voluntary)},
-        {QStringLiteral("involuntarySwitches"), double(idle.switches.involuntary)},
-        {QStringLiteral("settlingSeconds"), settling.seconds},
-        {QStringLiteral("settlingCpuMs"), settling.cpuMs},
-        {QStringLiteral("settlingSwitches"), double(settling.switches.total())},
-        {QStringLiteral("rssBeforeKiB"), rssBefore},
-        {QStringLiteral("rssAfterKiB"), rssAfter}};
+    const QJsonObject details{{QStringLiteral("inputs"), count},
+                              {QStringLiteral("seconds"), idle.seconds},
+                              {QStringLiteral("voluntarySwitches"),
+                               idle.switches.counted ? double(idle.switches.voluntary) : NAN},
+                              {QStringLiteral("involuntarySwitches"),
+                               idle.switches.counted ? double(idle.switches.involuntary) : NAN},
+                              {QStringLiteral("settlingSeconds"), settling.seconds},
+                              {QStringLiteral("settlingCpuMs"), settling.cpuMs},
+                              {QStringLiteral("settlingSwitches"), settling.switchCount()},
+                              {QStringLiteral("rssBeforeKiB"), rssBefore},
+                              {QStringLiteral("rssAfterKiB"), rssAfter}};
     const QString span = QStringLiteral("%1 inputs idle %2 s").arg(inputs.size()).arg(seconds);
-    report.add({QStringLiteral("idle: context switches of every thread, %1").arg(span),
-                double(idle.switches.total()), QString(), QString(), NAN,
-                BenchReport::value(BenchReport::Op::Equal, 0.0), details});
+    // A count the system does not keep is shown missing, and judged by no one.
+    const auto zero = [](double x) {
+        return std::isfinite(x) ? BenchReport::value(BenchReport::Op::Equal, 0.0)
+                                : BenchReport::none();
+    };
+    report.add({QStringLiteral("idle: context switches of every thread, %1%2")
+                    .arg(span, QLatin1String(ProcessStats::Idle::note(idle.switches.counted))),
+                idle.switchCount(), QString(), QString(), NAN, zero(idle.switchCount()), details});
     report.add({QStringLiteral("idle: process CPU time, %1").arg(span),
                 idle.cpuMs,
                 QStringLiteral("ms"),
@@ -96,12 +102,13 @@ int main(int argc, char **argv)
                 NAN,
                 BenchReport::value(BenchReport::Op::Below, 1.0),
                 {}});
-    report.add({QStringLiteral("idle: waiter wake-ups (port's count), %1").arg(span),
-                double(idle.portWakeups),
+    report.add({QStringLiteral("idle: waiter wake-ups (port's count), %1%2")
+                    .arg(span, QLatin1String(ProcessStats::Idle::note(idle.portCounted))),
+                idle.wakeups(),
                 QString(),
                 QString(),
                 NAN,
-                BenchReport::value(BenchReport::Op::Equal, 0.0),
+                zero(idle.wakeups()),
                 {}});
     report.add({QStringLiteral("idle: resident memory per input"),
                 (rssAfter - rssBefore) / count,

@@ -214,15 +214,17 @@ private:
 QJsonObject idleJson(const ProcessStats::Idle &idle)
 {
     return {{QStringLiteral("seconds"), idle.seconds},
-            {QStringLiteral("voluntarySwitches"), double(idle.switches.voluntary)},
-            {QStringLiteral("involuntarySwitches"), double(idle.switches.involuntary)},
-            {QStringLiteral("portWakeups"), double(idle.portWakeups)},
+            {QStringLiteral("voluntarySwitches"),
+             idle.switches.counted ? double(idle.switches.voluntary) : NAN},
+            {QStringLiteral("involuntarySwitches"),
+             idle.switches.counted ? double(idle.switches.involuntary) : NAN},
+            {QStringLiteral("portWakeups"), idle.wakeups()},
             {QStringLiteral("cpuMs"), idle.cpuMs}};
 }
 
 double switchesPerSecond(const ProcessStats::Idle &idle)
 {
-    return idle.seconds > 0 ? double(idle.switches.total()) / idle.seconds : NAN;
+    return idle.seconds > 0 ? idle.switchCount() / idle.seconds : NAN;
 }
 
 void writeHistogram(const QString &path, const LatencyStats &floor, const LatencyStats &product)
@@ -384,22 +386,28 @@ int main(int argc, char **argv)
              stats.median(),
              p.judged ? BenchReport::ratio(BenchReport::Op::AtMost, 0.1) : BenchReport::none(),
              stats.toJson()});
-        report.add(
-            {QStringLiteral("idle: context switches per second, vs %1").arg(p.name),
-             switchesPerSecond(productIdle), QStringLiteral("1/s"), p.name,
-             switchesPerSecond(*p.idle),
-             p.judged ? BenchReport::ratio(BenchReport::Op::Below, 0.001) : BenchReport::none(),
-             QJsonObject{{QStringLiteral("product"), idleJson(productIdle)},
-                         {QStringLiteral("poll"), idleJson(*p.idle)}}});
+        report.add({QStringLiteral("idle: context switches per second, vs %1%2")
+                        .arg(p.name,
+                             QLatin1String(ProcessStats::Idle::note(productIdle.switches.counted))),
+                    switchesPerSecond(productIdle), QStringLiteral("1/s"), p.name,
+                    switchesPerSecond(*p.idle),
+                    p.judged && productIdle.switches.counted
+                        ? BenchReport::ratio(BenchReport::Op::Below, 0.001)
+                        : BenchReport::none(),
+                    QJsonObject{{QStringLiteral("product"), idleJson(productIdle)},
+                                {QStringLiteral("poll"), idleJson(*p.idle)}}});
         report.add(
             {QStringLiteral("idle: process CPU time, vs %1").arg(p.name), productIdle.cpuMs,
              QStringLiteral("ms"), p.name, p.idle->cpuMs,
              p.judged ? BenchReport::ratio(BenchReport::Op::Below, 0.01) : BenchReport::none(),
              QJsonObject{}});
     }
-    report.add({QStringLiteral("idle: waiter wake-ups (port's count)"),
-                double(productIdle.portWakeups), QString(), QString(), NAN,
-                BenchReport::value(BenchReport::Op::Equal, 0.0), QJsonObject{}});
+    report.add({QStringLiteral("idle: waiter wake-ups (port's count)") +
+                    QLatin1String(ProcessStats::Idle::note(productIdle.portCounted)),
+                productIdle.wakeups(), QString(), QString(), NAN,
+                productIdle.portCounted ? BenchReport::value(BenchReport::Op::Equal, 0.0)
+                                        : BenchReport::none(),
+                QJsonObject{}});
 
     if (!options.histogram().isEmpty())
         writeHistogram(options.histogram(), floorQmlStats, productQmlStats);

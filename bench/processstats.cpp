@@ -1,77 +1,10 @@
 #include "processstats.h"
 
-#include "platform/port/stats.h"
-
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QMetaObject>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
-
-#include <sys/syscall.h>
-#include <unistd.h>
-
-namespace {
-
-long statusField(const QByteArray &status, const QByteArray &field)
-{
-    for (const QByteArray &line : status.split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-QByteArray readStatus(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-ProcessStats::Switches switchesOf(const QString &statusPath)
-{
-    const QByteArray status = readStatus(statusPath);
-    return {statusField(status, "voluntary_ctxt_switches:"),
-            statusField(status, "nonvoluntary_ctxt_switches:")};
-}
-
-} // namespace
-
-double ProcessStats::cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double ProcessStats::rssKiB()
-{
-    return double(statusField(readStatus(QStringLiteral("/proc/self/status")), "VmRSS:"));
-}
-
-ProcessStats::Switches ProcessStats::otherThreadsSwitches()
-{
-    const QString self = QString::number(long(syscall(SYS_gettid)));
-    Switches total;
-    const QStringList tasks =
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &tid : tasks) {
-        if (tid == self)
-            continue;
-        const Switches s = switchesOf(QStringLiteral("/proc/self/task/%1/status").arg(tid));
-        total.voluntary += s.voluntary;
-        total.involuntary += s.involuntary;
-    }
-    return total;
-}
-
-ProcessStats::Switches ProcessStats::ownSwitches()
-{
-    return switchesOf(QStringLiteral("/proc/thread-self/status"));
-}
 
 ProcessStats::Idle ProcessStats::idle(double seconds)
 {
@@ -79,12 +12,14 @@ ProcessStats::Idle ProcessStats::idle(double seconds)
     QEventLoop loop;
     std::thread helper([&] {
         const Switches switches0 = otherThreadsSwitches();
-        const long wakeups0 = GpiPortWaitWakeups();
+        long wakeups0 = 0;
+        result.portCounted = portWakeups(wakeups0);
         const double cpu0 = cpuMs();
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const double cpu1 = cpuMs();
-        const long wakeups1 = GpiPortWaitWakeups();
+        long wakeups1 = 0;
+        portWakeups(wakeups1);
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const Switches switches1 = otherThreadsSwitches();
@@ -92,6 +27,7 @@ ProcessStats::Idle ProcessStats::idle(double seconds)
         result.portWakeups = wakeups1 - wakeups0;
         result.switches.voluntary = switches1.voluntary - switches0.voluntary;
         result.switches.involuntary = switches1.involuntary - switches0.involuntary;
+        result.switches.counted = switches0.counted && switches1.counted;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
