@@ -1,6 +1,8 @@
 // What 1,000 inputs of the four kinds cost while nothing happens, as the
 // kernel counts it (context switches of every thread, processor time), the
-// wake-ups of their waiters, and resident memory per input.
+// wake-ups of their waiters, and resident memory per input beside that of a
+// bare thread blocked on an event (most of an input's, and all but a little
+// of it under Wine, which gives each thread a large working set).
 #include "benchoptions.h"
 #include "benchreport.h"
 #include "countdown.h"
@@ -12,11 +14,41 @@
 #include "inputs/inputwheel.h"
 #include "inputs/sensor.h"
 
+#include "platform/win32.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSemaphore>
 
 #include <memory>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// Resident memory that each of `count` threads blocked on an event adds.
+double bareThreadKiB(int count)
+{
+    const HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const double before = ProcessStats::rssKiB();
+    std::vector<std::thread> threads;
+    QSemaphore started;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([stop, &started] {
+            started.release();
+            WaitForSingleObject(stop, INFINITE);
+        });
+    }
+    started.acquire(count);
+    const double after = ProcessStats::rssKiB();
+    SetEvent(stop);
+    for (std::thread &t : threads)
+        t.join();
+    CloseHandle(stop);
+    return (after - before) / double(count);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -110,11 +142,14 @@ int main(int argc, char **argv)
                 NAN,
                 zero(idle.wakeups()),
                 {}});
+    // Measured with the inputs alive, so that the bare threads' stacks are
+    // not reused by the inputs' threads.
+    const double bareKiB = bareThreadKiB(int(inputs.size()));
     report.add({QStringLiteral("idle: resident memory per input"),
                 (rssAfter - rssBefore) / count,
                 QStringLiteral("KiB"),
-                QString(),
-                NAN,
+                QStringLiteral("a bare thread blocked on an event"),
+                bareKiB,
                 BenchReport::value(BenchReport::Op::AtMost, 24.0),
                 {}});
     inputs.clear();
