@@ -50,7 +50,12 @@ ProcessStats::Switches switchesOf(DWORD onlyThread, DWORD exceptThread)
         const auto *process =
             reinterpret_cast<const SYSTEM_PROCESS_INFORMATION *>(table.data() + offset);
         if (DWORD(reinterpret_cast<ULONG_PTR>(process->UniqueProcessId)) == self) {
+            // The threads' records follow the process's (whose declaration
+            // in the headers stops short of them).
             const auto *threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION *>(process + 1);
+            const size_t room = table.size() - offset - sizeof(*process);
+            if (size_t(process->NumberOfThreads) * sizeof(*threads) > room)
+                break;
             long all = 0;
             for (ULONG i = 0; i < process->NumberOfThreads; ++i) {
                 const DWORD tid =
