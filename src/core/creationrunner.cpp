@@ -42,7 +42,11 @@ void CreationRunner::start(const QString &request, quint64 ticket)
 {
     m_running = request;
     m_runningTicket = ticket;
-    Run run = m_prepare(request);
+    // The work gets a buffer of its own: a copy shared with the object's
+    // thread would be released there with only Qt's atomics ordering it
+    // after the pool's reads, which the thread sanitizer cannot see.
+    Run run =
+        m_prepare(request.isNull() ? QString() : QString(request.constData(), request.size()));
     m_apply = std::move(run.apply);
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_workDone = done;
