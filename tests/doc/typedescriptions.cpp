@@ -146,11 +146,31 @@ private:
 
     bool value(QStringList *values)
     {
+        if (punctuation('{'))
+            return map(values);
         if (!punctuation('['))
             return scalar(values);
         next();
         while (!punctuation(']')) {
             if (!scalar(values))
+                return false;
+            if (punctuation(','))
+                next();
+        }
+        next();
+        return true;
+    }
+
+    // `{ "Key": 1, ... }`, as enumerations' values are written: the keys.
+    bool map(QStringList *keys)
+    {
+        next();
+        while (!punctuation('}')) {
+            if (!scalar(keys) || !punctuation(':'))
+                return false;
+            next();
+            QStringList ignored;
+            if (!scalar(&ignored))
                 return false;
             if (punctuation(','))
                 next();
