@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
+#include "platform/comptr.h"
 
 #include <QAtomicInt>
 #include <QMutex>

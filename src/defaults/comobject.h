@@ -2,8 +2,8 @@
 // creation, its answer to QueryInterface and the forwarding to its owner.
 #pragma once
 
-#include "core/comptr.h"
 #include "defaults/unknown.h"
+#include "platform/comptr.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
 #include "inputs/inputworker.h"
+#include "platform/comptr.h"
 
 // A continuous control such as a fader, GPIInputHandle in QML: its raw
 // position scaled so that the GPI's range maps onto 0..1. Every read asks

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
 #include "inputs/inputworker.h"
+#include "platform/comptr.h"
 
 // Base of the inputs whose value is an on/off state changed by the hardware.
 // Follows the GPI through its two named events and replays the transitions

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
 #include "inputs/inputworker.h"
+#include "platform/comptr.h"
 
 // An endless rotary control, GPIInputWheel in QML: the GPI's two step
 // counters folded into one signed position, so that no step between two

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
 #include "inputs/inputworker.h"
+#include "platform/comptr.h"
 
 // A measured quantity, GPISensor in QML: the raw reading scaled so that the
 // sensor's range maps onto 0..1, unclamped. Every read asks the GPI; every

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
+#include "platform/comptr.h"
 
 // An analogue output: QML sees the GPI's raw integer as a fraction of the
 // range the GPI reports, 0 at its minimum and 1 at its maximum.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
+#include "platform/comptr.h"
 
 #include <string>
 #include <vector>

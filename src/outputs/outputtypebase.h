@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/comptr.h"
 #include "core/gpibase.h"
+#include "platform/comptr.h"
 
 // A GPI whose value is one integer state that QML sets. Without a GPI of the
 // requested name and type on the server it drives a local default output, so
