@@ -2,8 +2,8 @@
 # <build>/include/FOLDER holding one link FOLDER -> src/FOLDER, so that
 # "FOLDER/x.h" is found only by the targets that link this layer and an
 # include across the layers fails to compile. A static layer is linked into
-# the QML modules, which export only their entry points: its symbols are
-# hidden.
+# the plug-in module or the simulator, which export only their entry points:
+# its symbols are hidden.
 function(gpi_layer target folder)
     set(_root ${CMAKE_BINARY_DIR}/include/${folder})
     file(MAKE_DIRECTORY ${_root})
