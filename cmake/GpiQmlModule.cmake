@@ -17,3 +17,85 @@ function(gpi_qml_module target qmldir dir)
     endif()
     configure_file(${qmldir} ${dir}/qmldir COPYONLY)
 endfunction()
+
+set(GPI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The runtimes a sanitized module needs preloaded into an unsanitized host
+# process (the type dumper), as a ':'-separated list in OUT; empty without
+# sanitizers. The address runtime comes first, as it must in the process.
+function(gpi_sanitizer_preload out)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+    set(_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}} ${CMAKE_MODULE_LINKER_FLAGS}")
+    string(REGEX MATCHALL "-fsanitize=[^ ]+" _matches "${_flags}")
+    set(_sanitizers "")
+    foreach(_m IN LISTS _matches)
+        string(REPLACE "-fsanitize=" "" _m "${_m}")
+        string(REPLACE "," ";" _m "${_m}")
+        list(APPEND _sanitizers ${_m})
+    endforeach()
+    set(_runtimes "")
+    if(NOT _sanitizers)
+        # Nothing to preload.
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        if("address" IN_LIST _sanitizers)
+            list(APPEND _runtimes libasan.so)
+        endif()
+        if("thread" IN_LIST _sanitizers)
+            list(APPEND _runtimes libtsan.so)
+        endif()
+        if("undefined" IN_LIST _sanitizers)
+            list(APPEND _runtimes libubsan.so)
+        endif()
+    elseif("address" IN_LIST _sanitizers)
+        # Clang's address runtime carries the undefined-behaviour checks.
+        list(APPEND _runtimes libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
+    elseif("thread" IN_LIST _sanitizers)
+        list(APPEND _runtimes libclang_rt.tsan-${CMAKE_SYSTEM_PROCESSOR}.so)
+    elseif("undefined" IN_LIST _sanitizers)
+        list(APPEND _runtimes libclang_rt.ubsan_standalone-${CMAKE_SYSTEM_PROCESSOR}.so)
+    endif()
+    set(_preload "")
+    foreach(_r IN LISTS _runtimes)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_r}
+                        OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+            message(FATAL_ERROR "Sanitizer runtime ${_r} not found for the type dump")
+        endif()
+        list(APPEND _preload ${_path})
+    endforeach()
+    string(REPLACE ";" ":" _preload "${_preload}")
+    set(${out} "${_preload}" PARENT_SCOPE)
+endfunction()
+
+# gpi_qml_typeinfo(TARGET URI VERSION DIR): after each build of TARGET, the
+# module's plugins.qmltypes for QML tooling, dumped from the module just built
+# in DIR (whose qmldir names it as typeinfo). qmlplugindump instantiates every type;
+# no GPI server is needed for that.
+function(gpi_qml_typeinfo target uri version dir)
+    if(CMAKE_CROSSCOMPILING)
+        message(WARNING "Cross build: ${uri}/plugins.qmltypes is not generated")
+        return()
+    endif()
+    if(NOT GPI_QMLPLUGINDUMP)
+        get_target_property(_qmake Qt${GPI_QT_MAJOR}::qmake IMPORTED_LOCATION)
+        get_filename_component(_qtbin ${_qmake} DIRECTORY)
+        find_program(GPI_QMLPLUGINDUMP qmlplugindump
+                     HINTS ${_qtbin} /usr/lib/qt${GPI_QT_MAJOR}/bin)
+        if(NOT GPI_QMLPLUGINDUMP)
+            message(FATAL_ERROR "qmlplugindump not found (Debian: qtdeclarative5-dev-tools); "
+                                "set GPI_QMLPLUGINDUMP to its path")
+        endif()
+    endif()
+    gpi_sanitizer_preload(_preload)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND}
+            -DDUMPER=${GPI_QMLPLUGINDUMP}
+            -DURI=${uri}
+            -DVERSION=${version}
+            -DQML_DIR=${GPI_QML_DIR}
+            -DOUTPUT=${dir}/plugins.qmltypes
+            -DPRELOAD=${_preload}
+            -P ${GPI_CMAKE_DIR}/gpidumptypes.cmake
+        COMMENT "Dumping ${uri}/plugins.qmltypes"
+        VERBATIM)
+endfunction()

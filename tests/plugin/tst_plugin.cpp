@@ -10,10 +10,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -172,6 +174,50 @@ private slots:
         QString errors;
         QVERIFY(!create(engine, "import GPIEnumerator 1.0\n" + name + " {}", &errors));
         QVERIFY2(errors.contains("is not a type"), qPrintable(errors));
+    }
+
+    // Qt Quick Designer's library: each type has one entry, and the bindings
+    // the entry puts into a form make a valid object of that type.
+    void designerEntries_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kTypes)); ++i)
+            QTest::newRow(kTypes[i].qmlName) << i;
+    }
+    void designerEntries()
+    {
+        QFETCH(int, index);
+        const Registered &type = kTypes[index];
+        QFile qmldir(QString(GPI_QML_DIR) + "/GPIEnumerator/qmldir");
+        QVERIFY(qmldir.open(QIODevice::ReadOnly));
+        QVERIFY(qmldir.readAll().split('\n').contains("designersupported"));
+        QFile file(QString(GPI_QML_DIR) + "/GPIEnumerator/designer/gpienumerator.metainfo");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString metaInfo = QString::fromUtf8(file.readAll());
+        const QStringList entries =
+            metaInfo.split(QRegularExpression("\\n    Type \\{"), Qt::SkipEmptyParts).mid(1);
+        QCOMPARE(entries.size(), int(std::size(kTypes)));
+        const QString typeName = QString("name: \"GPIEnumerator.%1\"\n").arg(type.qmlName);
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const QString &e) { return e.contains(typeName); });
+        QVERIFY(entry != entries.end());
+        QVERIFY(entry->contains("requiredImport: \"GPIEnumerator\""));
+        QByteArray bindings;
+        const QRegularExpression property(
+            "Property \\{ name: \"(\\w+)\"; type: \"\\w+\"; value: ([^}]+) \\}");
+        for (auto it = property.globalMatch(*entry); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            bindings += match.captured(1).toLatin1() + ": " + match.captured(2).toLatin1() + "; ";
+        }
+        QVERIFY(!bindings.isEmpty());
+        QQmlEngine engine;
+        engine.addImportPath(GPI_QML_DIR);
+        QString errors;
+        const QByteArray qml =
+            QByteArray("import GPIEnumerator 1.0\n") + type.qmlName + " { " + bindings + "}";
+        std::unique_ptr<QObject> object = create(engine, qml, &errors);
+        QVERIFY2(object, qPrintable(errors + qml));
+        QCOMPARE(object->metaObject()->className(), type.className);
     }
 
     // Everything else stays inside the module, so that nothing of it can clash

@@ -1,4 +1,4 @@
-# Runs qmlplugindump on the built module and writes its output only when the
+# Runs qmlplugindump on a built module and writes its output only when the
 # dump succeeded, so that a failure never leaves a stale or partial file.
 set(ENV{QML2_IMPORT_PATH} ${QML_DIR})
 set(ENV{QT_QPA_PLATFORM} offscreen)
@@ -16,15 +16,15 @@ endif()
 # run under the sanitizer with their own, stricter filtering.
 set(ENV{TSAN_OPTIONS} report_bugs=0)
 
-execute_process(COMMAND ${DUMPER} GPIEnumerator 1.0 ${QML_DIR}
+execute_process(COMMAND ${DUMPER} ${URI} ${VERSION} ${QML_DIR}
                 RESULT_VARIABLE result
                 OUTPUT_VARIABLE types
                 ERROR_VARIABLE errors)
 if(NOT result EQUAL 0 OR NOT types MATCHES "Module {")
-    message(FATAL_ERROR "qmlplugindump failed (${result}):\n${errors}")
+    message(FATAL_ERROR "qmlplugindump ${URI} failed (${result}):\n${errors}")
 endif()
 if(errors)
-    message(STATUS "qmlplugindump: ${errors}")
+    message(STATUS "qmlplugindump ${URI}: ${errors}")
 endif()
 file(WRITE ${OUTPUT}.tmp "${types}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})
