@@ -259,21 +259,21 @@ GridLayout {
                 onReleased: startTape.state = 0
                 onCanceled: startTape.state = 0
             }
-            Led { on: startTape.state !== 0; onColor: Theme.good }
+            Led { on: startTape.state !== 0; litColor: Theme.good }
             Button {
                 text: talkback.name
                 onPressed: talkback.state = 1
                 onReleased: talkback.state = 0
                 onCanceled: talkback.state = 0
             }
-            Led { on: talkback.state !== 0; onColor: Theme.good }
+            Led { on: talkback.state !== 0; litColor: Theme.good }
         }
         RowLayout {
             Button {
                 text: auxPort.name
                 onClicked: auxPort.state = auxPort.state ? 0 : 1
             }
-            Led { on: auxPort.state !== 0; onColor: Theme.good }
+            Led { on: auxPort.state !== 0; litColor: Theme.good }
             Button {
                 text: "Pulse " + onAir.name
                 onClicked: onAir.pulseState(400)

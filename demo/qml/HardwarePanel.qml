@@ -111,7 +111,7 @@ Rectangle {
                         spacing: 3
                         Led {
                             on: (panel.revision, GpiSimulator.outputState(modelData) !== 0)
-                            onColor: index === 0 ? Theme.ledOn : Theme.good
+                            litColor: index === 0 ? Theme.ledOn : Theme.good
                         }
                         Label { text: modelData; color: Theme.dim; font.pixelSize: 11; Layout.preferredWidth: 90 }
                     }

@@ -43,7 +43,7 @@ RowLayout {
         onStateChanged: demo.observe("GPIOutputBool", name, "state", state)
     }
 
-    Led { on: key.state !== 0; onColor: Theme.keyOn }
+    Led { on: key.state !== 0; litColor: Theme.keyOn }
     Label {
         Layout.preferredWidth: 64
         text: key.name

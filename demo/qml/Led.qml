@@ -1,18 +1,18 @@
 import QtQuick 2.15
 import "."
 
-// A round lamp; `on` lights it in `color`.
+// A round lamp; `on` lights it in `litColor`.
 Rectangle {
     id: led
 
     property bool on: false
-    property color onColor: Theme.ledOn
+    property color litColor: Theme.ledOn
 
     implicitWidth: 18
     implicitHeight: 18
     radius: width / 2
-    color: on ? onColor : Qt.darker(onColor, 4.5)
-    border.color: on ? Qt.lighter(onColor, 1.4) : "#000000"
+    color: on ? litColor : Qt.darker(litColor, 4.5)
+    border.color: on ? Qt.lighter(litColor, 1.4) : "#000000"
     border.width: 1
 
     Rectangle {
@@ -21,7 +21,7 @@ Rectangle {
         width: parent.width * 0.4
         height: width
         radius: width / 2
-        color: Qt.lighter(led.onColor, 1.6)
+        color: Qt.lighter(led.litColor, 1.6)
         opacity: 0.7
     }
 }

@@ -7,7 +7,7 @@ import GPISimulator 1.0
 QtObject {
     id: scenario
 
-    property Item desk
+    property ConsolePanel desk
     property Item hardware
     property bool running: false
     property int index: -1

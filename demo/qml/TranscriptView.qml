@@ -28,10 +28,12 @@ Rectangle {
         clip: true
         model: lines
         delegate: Text {
+            required property string line
+
             width: list.width
-            text: model.line
-            color: model.line.indexOf("hw ") === 0 ? Theme.warn
-                 : model.line.indexOf("step") === 0 ? Theme.accent : Theme.text
+            text: line
+            color: line.indexOf("hw ") === 0 ? Theme.warn
+                 : line.indexOf("step") === 0 ? Theme.accent : Theme.text
             font.family: Theme.mono
             font.pixelSize: 11
             elide: Text.ElideRight

@@ -1,0 +1,9 @@
+import QtQuick 2.15
+import GPIEnumerator 1.0
+
+// A binding to a property the type does not have.
+Item {
+    GPIOutputBool {
+        nme: "Lamp1"
+    }
+}

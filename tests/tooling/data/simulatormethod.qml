@@ -1,0 +1,10 @@
+import QtQuick 2.15
+import GPISimulator 1.0
+
+// A misspelt method of the simulator.
+Item {
+    id: root
+    function play() {
+        return GpiSimulator.pres("Key")
+    }
+}
