@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -37,7 +36,7 @@ QStringList arguments(const QString &file)
         // import directory, and does not follow QtQuick's `depends QtQml`: the
         // QtQml types (QtObject, Connections, Component, ListModel) are given
         // as the engine has them, built in.
-        const QString qtQml = QLibraryInfo::location(QLibraryInfo::Qml2ImportsPath);
+        const QString qtQml = GPI_QT_QML_DIR;
         args << "--check-unqualified"
              << "-I" << qtQml << "-i" << qtQml + "/QtQml/plugins.qmltypes"
              << "-i" << qtQml + "/QtQml/Models.2/plugins.qmltypes";
