@@ -20,6 +20,27 @@ endfunction()
 
 set(GPI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# gpi_qt_tool(OUT NAME CACHE_VAR): the Qt tool NAME of the build's Qt major, as
+# a path or generator expression: Qt 6's by its imported target, Qt 5's from
+# qmake's directory, so that another major's tool on PATH is never taken.
+# CACHE_VAR overrides it.
+function(gpi_qt_tool out name cache_var)
+    if(${cache_var})
+        set(${out} ${${cache_var}} PARENT_SCOPE)
+    elseif(TARGET Qt${GPI_QT_MAJOR}::${name})
+        set(${out} $<TARGET_FILE:Qt${GPI_QT_MAJOR}::${name}> PARENT_SCOPE)
+    else()
+        get_target_property(_qmake Qt${GPI_QT_MAJOR}::qmake IMPORTED_LOCATION)
+        get_filename_component(_qtbin "${_qmake}" DIRECTORY)
+        find_program(${cache_var} ${name} PATHS ${_qtbin} NO_DEFAULT_PATH)
+        if(NOT ${cache_var})
+            message(FATAL_ERROR "${name} of Qt ${GPI_QT_MAJOR} not found beside ${_qmake} "
+                                "(Debian: qtdeclarative5-dev-tools); set ${cache_var} to its path")
+        endif()
+        set(${out} ${${cache_var}} PARENT_SCOPE)
+    endif()
+endfunction()
+
 # The runtimes a sanitized module needs preloaded into an unsanitized host
 # process (the type dumper), as a ':'-separated list in OUT; empty without
 # sanitizers. The address runtime comes first, as it must in the process.
@@ -69,27 +90,18 @@ endfunction()
 
 # gpi_qml_typeinfo(TARGET URI VERSION DIR): after each build of TARGET, the
 # module's plugins.qmltypes for QML tooling, dumped from the module just built
-# in DIR (whose qmldir names it as typeinfo). qmlplugindump instantiates every type;
-# no GPI server is needed for that.
+# in DIR (whose qmldir names it as typeinfo). qmlplugindump instantiates every
+# type; no GPI server is needed for that.
 function(gpi_qml_typeinfo target uri version dir)
     if(CMAKE_CROSSCOMPILING)
         message(WARNING "Cross build: ${uri}/plugins.qmltypes is not generated")
         return()
     endif()
-    if(NOT GPI_QMLPLUGINDUMP)
-        get_target_property(_qmake Qt${GPI_QT_MAJOR}::qmake IMPORTED_LOCATION)
-        get_filename_component(_qtbin ${_qmake} DIRECTORY)
-        find_program(GPI_QMLPLUGINDUMP qmlplugindump
-                     HINTS ${_qtbin} /usr/lib/qt${GPI_QT_MAJOR}/bin)
-        if(NOT GPI_QMLPLUGINDUMP)
-            message(FATAL_ERROR "qmlplugindump not found (Debian: qtdeclarative5-dev-tools); "
-                                "set GPI_QMLPLUGINDUMP to its path")
-        endif()
-    endif()
+    gpi_qt_tool(_dumper qmlplugindump GPI_QMLPLUGINDUMP)
     gpi_sanitizer_preload(_preload)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND}
-            -DDUMPER=${GPI_QMLPLUGINDUMP}
+            -DDUMPER=${_dumper}
             -DURI=${uri}
             -DVERSION=${version}
             -DQML_DIR=${GPI_QML_DIR}

@@ -153,7 +153,8 @@ QtObject {
     property Connections observations: Connections {
         target: demo
         function onObserved(source, name, property, value) {
-            if (scenario.awaited && scenario.awaited(source, name, property, value)) {
+            const until = scenario.awaited
+            if (until && until(source, name, property, value)) {
                 scenario.awaited = null
                 Qt.callLater(scenario.next)
             }

@@ -30,7 +30,7 @@ Rectangle {
         delegate: Text {
             required property string line
 
-            width: list.width
+            width: ListView.view.width
             text: line
             color: line.indexOf("hw ") === 0 ? Theme.warn
                  : line.indexOf("step") === 0 ? Theme.accent : Theme.text

@@ -121,14 +121,15 @@ bool isContextProperty(const QString &file, const Report &report, const QStringL
            names.contains(identifierAt(file, report));
 }
 
-// Reports of 5.15 that say only that it cannot know a type: a basic type of a
-// property declared in QML has none there, and of a string it knows only
-// `length`.
-bool isQt5TypeGap(const Report &report)
+// Reports that say only what the linter cannot know. Qt 5.15 has no type for
+// a basic-type property declared in QML, and of a string it knows only
+// `length`; Qt 6's own type information declares Qt.callLater a property.
+bool isToolGap(const Report &report)
 {
-    static const QRegularExpression gap("^Type of property \"\\w+\" not found$|"
+    static const QRegularExpression qt5("^Type of property \"\\w+\" not found$|"
                                         "^\"\\w+\" is a string\\. You cannot access ");
-    return kQtMajor < 6 && gap.match(report.message).hasMatch();
+    static const QRegularExpression qt6("^Property \"callLater\" is a QJSValue property\\.");
+    return (kQtMajor < 6 ? qt5 : qt6).match(report.message).hasMatch();
 }
 
 QString describe(const QString &file, const QList<Report> &reports)
@@ -181,7 +182,7 @@ private slots:
         QVERIFY2(!result.crashed, qPrintable(result.output));
         QList<Report> reports;
         for (const Report &report : result.reports) {
-            if (!isContextProperty(file, report, contextProperties) && !isQt5TypeGap(report))
+            if (!isContextProperty(file, report, contextProperties) && !isToolGap(report))
                 reports.append(report);
         }
         QVERIFY2(reports.isEmpty(), qPrintable(describe(file, reports)));
