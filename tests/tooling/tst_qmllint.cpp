@@ -163,6 +163,7 @@ private slots:
             {"demo/qml", {"demo"}},
             {"sim/qml", {}},
             {"tests/qml", {}},
+            {"tests/qml/leak", {"probe"}},
         };
         for (const auto &folder : folders) {
             const QDir dir(QString(GPI_SOURCE_DIR) + "/" + folder.folder);
