@@ -88,11 +88,16 @@ function(gpi_sanitizer_preload out)
     set(${out} "${_preload}" PARENT_SCOPE)
 endfunction()
 
-# gpi_qml_typeinfo(TARGET URI VERSION DIR): after each build of TARGET, the
-# module's plugins.qmltypes for QML tooling, dumped from the module just built
-# in DIR (whose qmldir names it as typeinfo). qmlplugindump instantiates every
-# type; no GPI server is needed for that.
+# gpi_qml_typeinfo(TARGET URI VERSION DIR): with Qt 5, after each build of
+# TARGET, the module's plugins.qmltypes for QML tooling, dumped from the module
+# just built in DIR (whose qmldir names it as typeinfo). qmlplugindump
+# instantiates every type; no GPI server is needed for that. Qt 6's dumper is
+# deprecated and misleads Qt 6's qmllint: that file comes from the C++
+# declarations instead.
 function(gpi_qml_typeinfo target uri version dir)
+    if(GPI_QT_MAJOR GREATER_EQUAL 6)
+        return()
+    endif()
     if(CMAKE_CROSSCOMPILING)
         message(WARNING "Cross build: ${uri}/plugins.qmltypes is not generated")
         return()
