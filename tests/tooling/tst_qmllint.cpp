@@ -123,12 +123,16 @@ bool isContextProperty(const QString &file, const Report &report, const QStringL
 
 // Reports that say only what the linter cannot know. Qt 5.15 has no type for
 // a basic-type property declared in QML, and of a string it knows only
-// `length`; Qt 6's own type information declares Qt.callLater a property.
+// `length`. Qt 6.4 does not see that a string list, a map or a primitive
+// becomes a JavaScript array, object or value in QML, and its own type
+// information declares Qt.callLater a property.
 bool isToolGap(const Report &report)
 {
     static const QRegularExpression qt5("^Type of property \"\\w+\" not found$|"
                                         "^\"\\w+\" is a string\\. You cannot access ");
-    static const QRegularExpression qt6("^Property \"callLater\" is a QJSValue property\\.");
+    static const QRegularExpression qt6(
+        "^Property \"\\w+\" not found on type \"(QStringList|QVariantMap|QJSPrimitiveValue)\"$|"
+        "^Property \"callLater\" is a QJSValue property\\.");
     return (kQtMajor < 6 ? qt5 : qt6).match(report.message).hasMatch();
 }
 
