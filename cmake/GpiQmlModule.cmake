@@ -104,11 +104,14 @@ function(gpi_qml_typeinfo target uri version dir)
     endif()
     gpi_qt_tool(_dumper qmlplugindump GPI_QMLPLUGINDUMP)
     gpi_sanitizer_preload(_preload)
+    set(_dependencies ${CMAKE_CURRENT_BINARY_DIR}/${uri}-dependencies.json)
+    file(WRITE ${_dependencies} "[]\n")
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND}
             -DDUMPER=${_dumper}
             -DURI=${uri}
             -DVERSION=${version}
+            -DDEPENDENCIES=${_dependencies}
             -DQML_DIR=${GPI_QML_DIR}
             -DOUTPUT=${dir}/plugins.qmltypes
             -DPRELOAD=${_preload}

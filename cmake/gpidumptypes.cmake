@@ -16,7 +16,10 @@ endif()
 # run under the sanitizer with their own, stricter filtering.
 set(ENV{TSAN_OPTIONS} report_bugs=0)
 
-execute_process(COMMAND ${DUMPER} ${URI} ${VERSION} ${QML_DIR}
+# The dependencies are given (none beyond the engine's own) rather than left to
+# the dumper, which would scan the module's QML files and load every module
+# they might import, every style of Qt Quick Controls among them.
+execute_process(COMMAND ${DUMPER} -dependencies ${DEPENDENCIES} ${URI} ${VERSION} ${QML_DIR}
                 RESULT_VARIABLE result
                 OUTPUT_VARIABLE types
                 ERROR_VARIABLE errors)
