@@ -21,28 +21,23 @@ HRESULT createObject(SimServer *server, const std::shared_ptr<SimGpi> &gpi, IUnk
     case GPIT_SynchroByOr:
     case GPIT_SynchroByAnd:
     case GPIT_SynchroByExcl:
-        return simCreate<SimStateInput>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimStateInput>(IID_IUnknown, slot, server, gpi);
     case GPIT_InputHandle:
-        return simCreate<SimInputHandle>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimInputHandle>(IID_IUnknown, slot, server, gpi);
     case GPIT_InputWheel:
-        return simCreate<SimInputWheel>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimInputWheel>(IID_IUnknown, slot, server, gpi);
     case GPIT_Sensor:
-        return simCreate<SimSensor>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimSensor>(IID_IUnknown, slot, server, gpi);
     case GPIT_OutputHandle:
-        return simCreate<SimOutputHandle>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimOutputHandle>(IID_IUnknown, slot, server, gpi);
     case GPIT_OutputText:
-        return simCreate<SimOutputText>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimOutputText>(IID_IUnknown, slot, server, gpi);
     default:
-        return simCreate<SimStateOutput>(IID_IUnknown, slot, server, gpi);
+        return comCreate<SimStateOutput>(IID_IUnknown, slot, server, gpi);
     }
 }
 
 } // namespace
-
-void *SimEnumerator::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiEnumerator) ? static_cast<IGpiEnumerator *>(this) : nullptr;
-}
 
 HRESULT SimEnumerator::FindGpi(BSTR name, int *type, int *valid)
 {

@@ -5,7 +5,7 @@
 
 // The server's enumerator: lookup by name, creation, and enumeration filtered
 // by a type mask. Each enumerator keeps its own mask.
-class SimEnumerator : public SimComObject<IGpiEnumerator>
+class SimEnumerator : public SimComObject<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
 {
 public:
     explicit SimEnumerator(SimServer *server) : m_server(server) {}
@@ -27,9 +27,6 @@ public:
     // The cursor is the table position to go on from (0 at first); the run
     // ends with a null name and S_FALSE.
     HRESULT STDMETHODCALLTYPE NextGpi(int *cursor, BSTR *name, int *type) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 
 private:
     SimServer *const m_server;

@@ -3,11 +3,6 @@
 #include "simbstr.h"
 #include "simserver.h"
 
-void *SimInputHandle::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiInputHandle) ? static_cast<IGpiInputHandle *>(this) : nullptr;
-}
-
 HRESULT SimInputHandle::GetValue(int *raw)
 {
     if (!raw)

@@ -4,7 +4,7 @@
 #include "simcomobject.h"
 
 // A fader or lever: a raw position within a fixed range.
-class SimInputHandle : public SimGpiObject<IGpiInputHandle>
+class SimInputHandle : public SimGpiObject<ComInterface<IGpiInputHandle, IID_IGpiInputHandle>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -12,7 +12,4 @@ public:
     HRESULT STDMETHODCALLTYPE GetValue(int *raw) override;
     HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override;
     HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *ignored) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

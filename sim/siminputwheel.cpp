@@ -3,11 +3,6 @@
 #include "simbstr.h"
 #include "simserver.h"
 
-void *SimInputWheel::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiInputWheel) ? static_cast<IGpiInputWheel *>(this) : nullptr;
-}
-
 HRESULT SimInputWheel::GetCounts(int *first, int *second, int *ignored)
 {
     if (!first || !second)

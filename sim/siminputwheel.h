@@ -4,14 +4,11 @@
 #include "simcomobject.h"
 
 // An endless wheel: steps counted in each direction.
-class SimInputWheel : public SimGpiObject<IGpiInputWheel>
+class SimInputWheel : public SimGpiObject<ComInterface<IGpiInputWheel, IID_IGpiInputWheel>>
 {
 public:
     using SimGpiObject::SimGpiObject;
 
     HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *ignored) override;
     HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

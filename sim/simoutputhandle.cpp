@@ -2,11 +2,6 @@
 
 #include "simserver.h"
 
-void *SimOutputHandle::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiOutputHandle) ? static_cast<IGpiOutputHandle *>(this) : nullptr;
-}
-
 HRESULT SimOutputHandle::GetValue(int *raw)
 {
     if (!raw)

@@ -4,7 +4,7 @@
 #include "simcomobject.h"
 
 // A motor fader or other analogue output: keeps the raw value it is sent.
-class SimOutputHandle : public SimGpiObject<IGpiOutputHandle>
+class SimOutputHandle : public SimGpiObject<ComInterface<IGpiOutputHandle, IID_IGpiOutputHandle>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -12,7 +12,4 @@ public:
     HRESULT STDMETHODCALLTYPE GetValue(int *raw) override;
     HRESULT STDMETHODCALLTYPE SetValue(int raw) override;
     HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *start) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

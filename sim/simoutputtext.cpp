@@ -3,11 +3,6 @@
 #include "simbstr.h"
 #include "simserver.h"
 
-void *SimOutputText::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiOutputText) ? static_cast<IGpiOutputText *>(this) : nullptr;
-}
-
 HRESULT SimOutputText::GetSize(int *lines, int *chars)
 {
     if (!lines || !chars)

@@ -4,7 +4,7 @@
 #include "simcomobject.h"
 
 // A text display of fixed lines and characters.
-class SimOutputText : public SimGpiObject<IGpiOutputText>
+class SimOutputText : public SimGpiObject<ComInterface<IGpiOutputText, IID_IGpiOutputText>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -13,7 +13,4 @@ public:
     // Overwrites from (line, pos); what falls beyond the last column is
     // dropped (S_FALSE). A line or position outside the grid is E_INVALIDARG.
     HRESULT STDMETHODCALLTYPE WriteText(int line, int pos, BSTR text) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

@@ -3,11 +3,6 @@
 #include "simbstr.h"
 #include "simserver.h"
 
-void *SimSensor::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IGpiSensor) ? static_cast<IGpiSensor *>(this) : nullptr;
-}
-
 HRESULT SimSensor::GetValue(double *raw)
 {
     if (!raw)

@@ -4,7 +4,7 @@
 #include "simcomobject.h"
 
 // A measured quantity within a fixed range.
-class SimSensor : public SimGpiObject<IGpiSensor>
+class SimSensor : public SimGpiObject<ComInterface<IGpiSensor, IID_IGpiSensor>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -12,7 +12,4 @@ public:
     HRESULT STDMETHODCALLTYPE GetValue(double *raw) override;
     HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override;
     HRESULT STDMETHODCALLTYPE GetRange(double *minimum, double *maximum) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

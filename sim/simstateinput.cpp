@@ -4,13 +4,13 @@
 #include "simbstr.h"
 #include "simserver.h"
 
-void *SimStateInput::interfaceFor(REFIID iid)
+HRESULT SimStateInput::QueryInterface(REFIID iid, void **out)
 {
-    if (IsEqualIID(iid, IID_IVelInputGPI))
-        return static_cast<IVelInputGPI *>(this);
-    if (IsEqualIID(iid, IID_IGpiInputBoolExt) && m_gpi->definition.type == GPIT_InputBool)
-        return static_cast<IGpiInputBoolExt *>(this);
-    return nullptr;
+    if (out && IsEqualIID(iid, IID_IGpiInputBoolExt) && m_gpi->definition.type != GPIT_InputBool) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    return SimGpiObject::QueryInterface(iid, out);
 }
 
 HRESULT SimStateInput::GetCounts(int *first, int *second, int *state)

@@ -4,7 +4,8 @@
 #include "simcomobject.h"
 
 // A button (with its LED's name) or a synchronisation group.
-class SimStateInput : public SimGpiObject<IVelInputGPI, IGpiInputBoolExt>
+class SimStateInput : public SimGpiObject<ComInterface<IVelInputGPI, IID_IVelInputGPI>,
+                                          ComInterface<IGpiInputBoolExt, IID_IGpiInputBoolExt>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -13,6 +14,6 @@ public:
     HRESULT STDMETHODCALLTYPE GetEventNames(BSTR *first, BSTR *second) override;
     HRESULT STDMETHODCALLTYPE GetProperLEDGPIName(BSTR *name) override;
 
-protected:
-    void *interfaceFor(REFIID iid) override;
+    // The LED's name only for a button, not for a synchronisation group.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override;
 };

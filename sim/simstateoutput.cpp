@@ -2,11 +2,6 @@
 
 #include "simserver.h"
 
-void *SimStateOutput::interfaceFor(REFIID iid)
-{
-    return IsEqualIID(iid, IID_IVelOutputGPI) ? static_cast<IVelOutputGPI *>(this) : nullptr;
-}
-
 HRESULT SimStateOutput::GetState(int *state)
 {
     if (!state)

@@ -4,7 +4,7 @@
 #include "simcomobject.h"
 
 // An output, a command or an auto-detect GPI; pulses are timed by the server.
-class SimStateOutput : public SimGpiObject<IVelOutputGPI>
+class SimStateOutput : public SimGpiObject<ComInterface<IVelOutputGPI, IID_IVelOutputGPI>>
 {
 public:
     using SimGpiObject::SimGpiObject;
@@ -13,7 +13,4 @@ public:
     HRESULT STDMETHODCALLTYPE SetState(int state) override;
     // Milliseconds; a negative interval is refused.
     HRESULT STDMETHODCALLTYPE Pulse(int interval) override;
-
-protected:
-    void *interfaceFor(REFIID iid) override;
 };

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "defaults/unknown.h"
-#include "platform/comptr.h"
+#include "platform/comobject.h"
 
 #include <new>
 
 template <class Object, class Interface, const IID &kIid>
-class CComObject : public CUnknown, public Interface
+class CComObject : public CUnknown, public ComDelegatingInterface<Interface>
 {
 public:
     // Aggregation is refused; on success *out holds the only reference.
@@ -20,31 +20,22 @@ public:
         if (!object)
             return E_OUTOFMEMORY;
         object->AddRef();
-        // Freed here unless the query handed out a reference of its own.
-        const auto held = ComPtr<Interface>::adopt(object);
-        return held->QueryInterface(kIid, out);
+        return comHandOver(object, kIid, out);
     }
 
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
     {
         if (!ppv)
             return E_POINTER;
-        if (IsEqualIID(riid, kIid)) {
-            Interface *self = this;
-            *ppv = self;
-            self->AddRef();
+        if (auto *found = static_cast<Interface *>(
+                comFindInterface<ComInterface<Interface, kIid>>(this, riid))) {
+            *ppv = found;
+            found->AddRef();
             return S_OK;
         }
         return CUnknown::NonDelegatingQueryInterface(riid, ppv);
     }
 
-    GPI_COM_BINARY_CALL HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        return owner()->QueryInterface(riid, ppv);
-    }
-    GPI_COM_BINARY_CALL ULONG STDMETHODCALLTYPE AddRef() override { return owner()->AddRef(); }
-    GPI_COM_BINARY_CALL ULONG STDMETHODCALLTYPE Release() override { return owner()->Release(); }
-
 protected:
-    CComObject() : CUnknown(nullptr) {}
+    CComObject() : CUnknown(nullptr), ComDelegatingInterface<Interface>(owner()) {}
 };

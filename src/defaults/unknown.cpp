@@ -1,7 +1,5 @@
 #include "defaults/unknown.h"
 
-#include <algorithm>
-
 namespace {
 
 // The identity handed out for IUnknown: the non-delegating side, which has
@@ -32,19 +30,15 @@ HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, voi
 
 ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingAddRef()
 {
-    const int32_t count = m_refCount.fetch_add(1) + 1;
-    return static_cast<ULONG>(std::max<int32_t>(count, 1));
+    return m_refCount.add();
 }
 
 ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
 {
-    const int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0) {
-        // A reference taken and dropped by the destructor must not come back
-        // here a second time.
-        m_refCount.store(1);
+    const ULONG left = m_refCount.drop();
+    if (left == 0) {
+        m_refCount.holdForDestruction();
         delete this;
-        return 0;
     }
-    return static_cast<ULONG>(std::max<int32_t>(count, 1));
+    return left;
 }

@@ -1,19 +1,7 @@
 // Reference counting and identity shared by the plug-in's own COM objects.
 #pragma once
 
-#include "platform/win32.h"
-
-#include <atomic>
-#include <cstdint>
-
-// Calls through the owner rely on COM's binary contract: an
-// INonDelegatingUnknown has the vtable of an IUnknown, which the sanitizer's
-// dynamic-type check cannot know.
-#if defined(__GNUC__)
-#define GPI_COM_BINARY_CALL __attribute__((no_sanitize("vptr")))
-#else
-#define GPI_COM_BINARY_CALL
-#endif
+#include "platform/comobject.h"
 
 // IUnknown's three operations, acting on the object itself and never
 // forwarded, so that an aggregating outer object could still reach them.
@@ -53,5 +41,5 @@ protected:
 
 private:
     IUnknown *const m_owner;
-    std::atomic<int32_t> m_refCount{0};
+    ComRefCount m_refCount{0};
 };

@@ -2,6 +2,7 @@
 // nothing outlives the list.
 #include "core/gpipool.h"
 #include "list/gpilist.h"
+#include "platform/comobject.h"
 
 #include "fakegpiserver.h"
 #include "leakcounters.h"
@@ -89,26 +90,11 @@ private:
 };
 
 // A server whose listing never ends: every NextGpi hands out another name.
-class EndlessEnumerator final : public IGpiEnumerator, public IClassFactory
+class EndlessEnumerator final
+    : public ComResidentObject<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>,
+                               ComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IGpiEnumerator)
-            *out = static_cast<IGpiEnumerator *>(this);
-        else if (iid == IID_IClassFactory)
-            *out = static_cast<IClassFactory *>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
-
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **out) override
     {
         return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, out);
@@ -136,11 +122,9 @@ public:
         return S_OK;
     }
 
-    long refs() const { return m_refs; }
     int nextCalls() const { return m_nextCalls; }
 
 private:
-    std::atomic<long> m_refs{1};
     std::atomic<int> m_nextCalls{0};
 };
 
@@ -511,7 +495,7 @@ void tst_GpiList::endlessListingIsBounded()
     }
     QCOMPARE(CoRevokeClassObject(cookie), S_OK);
     CoUninitialize();
-    QCOMPARE(server.refs(), 1L);
+    QCOMPARE(server.references(), LONG(1));
 }
 
 QTEST_GUILESS_MAIN(tst_GpiList)

@@ -1,5 +1,5 @@
 // COM activation, stated as Windows behaves.
-#include "platform/win32.h"
+#include "platform/comobject.h"
 
 #include <gtest/gtest.h>
 
@@ -16,70 +16,17 @@ const CLSID CLSID_PlatformTestNobody = {
 
 std::atomic<int> g_liveObjects{0};
 
-class TestObject final : public IUnknown
+class TestObject final : public ComObject<ComInterface<IUnknown, IID_IUnknown>>
 {
 public:
     TestObject() { ++g_liveObjects; }
-    ~TestObject() { --g_liveObjects; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IUnknown *>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
+    ~TestObject() override { --g_liveObjects; }
 };
 
 // Lives on the test's stack; its count shows every reference COM took was given back.
-class TestFactory final : public IClassFactory
+class TestFactory final : public ComClassFactory
 {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory *>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID riid, void **ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        TestObject *object = new TestObject;
-        const HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-    ULONG refs() const { return m_refs; }
-
-private:
-    std::atomic<ULONG> m_refs{1};
+    HRESULT create(REFIID riid, void **ppv) override { return comCreate<TestObject>(riid, ppv); }
 };
 
 class Com : public ::testing::Test
@@ -130,7 +77,7 @@ TEST(ComInit, NothingIsCreatedBeforeInitialisation)
                   CO_E_NOTINITIALIZED)
             << "CoRegisterClassObject";
     }).join();
-    EXPECT_EQ(factory.refs(), 1u) << "no reference kept";
+    EXPECT_EQ(factory.references(), 1) << "no reference kept";
 }
 
 TEST_F(Com, RegisteredClassIsCreated)
@@ -162,7 +109,7 @@ TEST_F(Com, RegisteredClassIsCreated)
     classObject->Release();
 
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK) << "revoked";
-    EXPECT_EQ(factory.refs(), 1u) << "revoking gives back the registration's reference";
+    EXPECT_EQ(factory.references(), 1) << "revoking gives back the registration's reference";
     EXPECT_EQ(CoCreateInstance(CLSID_PlatformTestObject, nullptr, CLSCTX_INPROC_SERVER,
                                IID_IUnknown, reinterpret_cast<void **>(&object)),
               REGDB_E_CLASSNOTREG)
@@ -193,7 +140,7 @@ TEST_F(Com, FactoryResultsReachTheCaller)
         << "the object's QueryInterface refuses";
     EXPECT_EQ(g_liveObjects, 0) << "nothing leaked by the failed creations";
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK) << "revoked";
-    EXPECT_EQ(factory.refs(), 1u) << "no reference kept";
+    EXPECT_EQ(factory.references(), 1) << "no reference kept";
 }
 
 TEST_F(Com, UnknownClassIsNotRegistered)
@@ -226,7 +173,7 @@ TEST_F(Com, RefusedArguments)
                                     REGCLS_MULTIPLEUSE, nullptr),
               E_INVALIDARG)
         << "registering without a cookie";
-    EXPECT_EQ(factory.refs(), 1u) << "no reference kept";
+    EXPECT_EQ(factory.references(), 1) << "no reference kept";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Classes found in the in-process server libraries that GPI_INPROC_SERVERS lists.
 #include "testserver.h"
 
+#include "platform/comobject.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -21,37 +23,22 @@ const CLSID CLSID_NotServed = {
     0x5d2a9c12, 0x43e1, 0x4b7f, {0x8a, 0x06, 0x2e, 0x91, 0x4c, 0x3d, 0x70, 0x01}};
 
 // A local class that stands in for the server's one.
-class LocalObject final : public ITestServerObject
+class LocalObject final
+    : public ComResidentObject<ComInterface<ITestServerObject, IID_ITestServerObject>>
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **ppv) override
-    {
-        *ppv = static_cast<ITestServerObject *>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     LONG STDMETHODCALLTYPE Value() override { return 7; }
     LONG STDMETHODCALLTYPE LiveObjects() override { return 0; }
 };
 
-class LocalFactory final : public IClassFactory
+class LocalFactory final : public ComResidentObject<ComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **ppv) override
-    {
-        *ppv = static_cast<IClassFactory *>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *, REFIID riid, void **ppv) override
     {
         return m_object.QueryInterface(riid, ppv);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-    ULONG m_refs = 1;
 
 private:
     LocalObject m_object;
@@ -149,7 +136,7 @@ TEST_F(InprocServers, RegisteredClassComesFirst)
     EXPECT_EQ(object->Value(), 7) << "the class registered in this process";
     object->Release();
     ASSERT_EQ(CoRevokeClassObject(cookie), S_OK) << "revoked";
-    EXPECT_EQ(factory.m_refs, 1u) << "no reference kept";
+    EXPECT_EQ(factory.references(), 1) << "no reference kept";
     ASSERT_EQ(create(CLSID_TestServerObject, &object), S_OK) << "created";
     EXPECT_EQ(object->Value(), kTestServerValue) << "the server again once revoked";
     object->Release();

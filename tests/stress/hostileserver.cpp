@@ -2,6 +2,7 @@
 
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
+#include "platform/comobject.h"
 
 #include <QHash>
 #include <QMutex>
@@ -67,37 +68,25 @@ HRESULT stringResult(Hostility hostility)
     return hostility == Hostility::PointerWithFailure ? E_FAIL : S_OK;
 }
 
-class Counted
+// A hostile object, counted among the server's live ones.
+template <class... Listed> class Counted : public ComObject<Listed...>
 {
 public:
     explicit Counted(std::shared_ptr<State> state) : m_state(std::move(state)) { ++m_state->live; }
-    virtual ~Counted() { --m_state->live; }
+    ~Counted() override { --m_state->live; }
 
 protected:
-    ULONG addRef() { return ++m_refs; }
-    ULONG release()
-    {
-        const ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-
     std::shared_ptr<State> m_state;
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
-class HostileGpi final : public IVelInputGPI,
-                         public IGpiInputBoolExt,
-                         public IGpiInputHandle,
-                         public IGpiInputWheel,
-                         public IGpiSensor,
-                         public IVelOutputGPI,
-                         public IGpiOutputHandle,
-                         public IGpiOutputText,
-                         private Counted
+class HostileGpi final : public Counted<ComInterface<IVelInputGPI, IID_IVelInputGPI>,
+                                        ComInterface<IGpiInputBoolExt, IID_IGpiInputBoolExt>,
+                                        ComInterface<IGpiInputHandle, IID_IGpiInputHandle>,
+                                        ComInterface<IGpiInputWheel, IID_IGpiInputWheel>,
+                                        ComInterface<IGpiSensor, IID_IGpiSensor>,
+                                        ComInterface<IVelOutputGPI, IID_IVelOutputGPI>,
+                                        ComInterface<IGpiOutputHandle, IID_IGpiOutputHandle>,
+                                        ComInterface<IGpiOutputText, IID_IGpiOutputText>>
 {
 public:
     explicit HostileGpi(std::shared_ptr<State> state) : Counted(std::move(state)) {}
@@ -115,14 +104,8 @@ public:
             *out = nullptr;
             return S_OK;
         }
-        *out = find(iid);
-        if (!*out)
-            return E_NOINTERFACE;
-        addRef();
-        return S_OK;
+        return Counted::QueryInterface(iid, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release(); }
 
     HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *state) override
     {
@@ -209,48 +192,12 @@ public:
         m_state->begin("WriteText");
         return S_OK;
     }
-
-private:
-    void *find(REFIID iid)
-    {
-        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IVelInputGPI))
-            return static_cast<IVelInputGPI *>(this);
-        if (IsEqualGUID(iid, IID_IGpiInputBoolExt))
-            return static_cast<IGpiInputBoolExt *>(this);
-        if (IsEqualGUID(iid, IID_IGpiInputHandle))
-            return static_cast<IGpiInputHandle *>(this);
-        if (IsEqualGUID(iid, IID_IGpiInputWheel))
-            return static_cast<IGpiInputWheel *>(this);
-        if (IsEqualGUID(iid, IID_IGpiSensor))
-            return static_cast<IGpiSensor *>(this);
-        if (IsEqualGUID(iid, IID_IVelOutputGPI))
-            return static_cast<IVelOutputGPI *>(this);
-        if (IsEqualGUID(iid, IID_IGpiOutputHandle))
-            return static_cast<IGpiOutputHandle *>(this);
-        if (IsEqualGUID(iid, IID_IGpiOutputText))
-            return static_cast<IGpiOutputText *>(this);
-        return nullptr;
-    }
 };
 
-class HostileEnumerator final : public IGpiEnumerator, private Counted
+class HostileEnumerator final : public Counted<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
 {
 public:
     explicit HostileEnumerator(std::shared_ptr<State> state) : Counted(std::move(state)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IGpiEnumerator))
-            return E_NOINTERFACE;
-        *out = static_cast<IGpiEnumerator *>(this);
-        addRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release(); }
 
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
@@ -314,38 +261,18 @@ private:
     std::atomic<unsigned int> m_mask{~0u};
 };
 
-class Factory final : public IClassFactory
+// Lives as long as the server object that registers it.
+class Factory final : public ComClassFactory
 {
 public:
     explicit Factory(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *out = static_cast<IClassFactory *>(this);
-        return S_OK;
-    }
-    // Lives as long as the server object that registers it.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto *enumerator = new HostileEnumerator(m_state);
-        const HRESULT hr = enumerator->QueryInterface(iid, out);
-        enumerator->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
+    HRESULT create(REFIID iid, void **out) override
+    {
+        return comCreate<HostileEnumerator>(iid, out, m_state);
+    }
+
     std::shared_ptr<State> m_state;
 };
 

@@ -1,6 +1,8 @@
 // The fake server's COM objects: factory, enumerator and GPI objects.
 #include "fakegpistate.h"
 
+#include "platform/comobject.h"
+
 #include <QUuid>
 
 #include <chrono>
@@ -46,65 +48,43 @@ QString iidName(REFIID iid)
         .toString();
 }
 
-// Reference counting shared by every fake object; deletes itself at zero.
-class Counted
+// A fake object whose every reference the server's state counts, for the
+// leak checks.
+template <class... Listed> class Counted : public ComObject<Listed...>
 {
 public:
-    // The factory, which the COM class table holds, is not counted.
-    explicit Counted(std::shared_ptr<State> state, bool counted = true)
-        : m_state(std::move(state)), m_counted(counted)
+    explicit Counted(std::shared_ptr<State> state) : m_state(std::move(state))
     {
-        if (m_counted)
-            m_state->references.fetch_add(1);
+        m_state->references.fetch_add(1);
     }
-    virtual ~Counted() = default;
-    ULONG addRef()
+    ULONG STDMETHODCALLTYPE AddRef() override
     {
-        if (m_counted)
-            m_state->references.fetch_add(1);
-        return ++m_refs;
+        m_state->references.fetch_add(1);
+        return ComObject<Listed...>::AddRef();
     }
-    ULONG release()
+    ULONG STDMETHODCALLTYPE Release() override
     {
-        if (m_counted)
-            m_state->references.fetch_sub(1);
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        m_state->references.fetch_sub(1);
+        return ComObject<Listed...>::Release();
     }
 
 protected:
     std::shared_ptr<State> m_state;
-
-private:
-    const bool m_counted;
-    std::atomic<ULONG> m_refs{1};
 };
 
-class FakeFactory final : public IClassFactory, public Counted
+// Not counted: the COM class table holds it.
+class FakeFactory final : public ComObject<ComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
-    explicit FakeFactory(std::shared_ptr<State> state) : Counted(std::move(state), false) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory *>(this);
-            addRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    explicit FakeFactory(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID riid, void **ppv) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::shared_ptr<State> m_state;
 };
 
-class FakeEnumerator final : public IGpiEnumerator, public Counted
+class FakeEnumerator final : public Counted<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
 {
 public:
     explicit FakeEnumerator(std::shared_ptr<State> state) : Counted(std::move(state))
@@ -112,21 +92,6 @@ public:
         m_state->liveEnumerators.fetch_add(1);
     }
     ~FakeEnumerator() override { m_state->liveEnumerators.fetch_sub(1); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IGpiEnumerator)) {
-            *ppv = static_cast<IGpiEnumerator *>(this);
-            addRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return release(); }
 
     HRESULT STDMETHODCALLTYPE Reserved4() override { return reserved("Reserved4"); }
     HRESULT STDMETHODCALLTYPE Reserved5() override { return reserved("Reserved5"); }
@@ -203,33 +168,28 @@ private:
 class FakeGpiObject;
 
 // One interface of a GPI object; identity and counting are the object's.
-template <class Interface> class Part : public Interface
+template <class Interface> class Part : public ComDelegatingInterface<Interface>
 {
 public:
-    explicit Part(FakeGpiObject *owner) : m_owner(owner) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit Part(FakeGpiObject *owner);
 
 protected:
     FakeGpiObject *m_owner;
 };
 
-class FakeGpiObject final : public Counted
+class FakeGpiObject final : public Counted<ComInterface<IUnknown, IID_IUnknown>>
 {
 public:
     FakeGpiObject(std::shared_ptr<State> state, std::shared_ptr<FakeGpi> gpi)
         : Counted(std::move(state)), m_gpi(std::move(gpi)), m_name(m_gpi->name),
-          m_type(m_gpi->type), m_identity(this), m_input(this), m_boolExt(this),
-          m_inputHandle(this), m_wheel(this), m_sensor(this), m_output(this), m_outputHandle(this),
-          m_text(this)
+          m_type(m_gpi->type), m_input(this), m_boolExt(this), m_inputHandle(this), m_wheel(this),
+          m_sensor(this), m_output(this), m_outputHandle(this), m_text(this)
     {
         m_state->liveGpiObjects.fetch_add(1);
     }
     ~FakeGpiObject() override { m_state->liveGpiObjects.fetch_sub(1); }
 
-    IUnknown *identity() { return &m_identity; }
-    HRESULT query(REFIID riid, void **ppv);
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override;
 
     // Logs and gates a call on this GPI.
     State::Outcome begin(const char *method, const QVariantList &args = {})
@@ -249,11 +209,6 @@ public:
     }
 
 private:
-    struct Identity final : Part<IUnknown>
-    {
-        using Part::Part;
-    };
-
     struct Input final : Part<IVelInputGPI>
     {
         using Part::Part;
@@ -501,12 +456,9 @@ private:
         }
     };
 
-    bool offers(REFIID riid);
-
     const std::shared_ptr<FakeGpi> m_gpi;
     const QString m_name;
     const GpiType m_type;
-    Identity m_identity;
     Input m_input;
     BoolExt m_boolExt;
     InputHandle m_inputHandle;
@@ -517,22 +469,12 @@ private:
     Text m_text;
 };
 
-template <class Interface> HRESULT Part<Interface>::QueryInterface(REFIID riid, void **ppv)
-{
-    return m_owner->query(riid, ppv);
-}
+template <class Interface>
+Part<Interface>::Part(FakeGpiObject *owner)
+    : ComDelegatingInterface<Interface>(owner->identity()), m_owner(owner)
+{}
 
-template <class Interface> ULONG Part<Interface>::AddRef()
-{
-    return m_owner->addRef();
-}
-
-template <class Interface> ULONG Part<Interface>::Release()
-{
-    return m_owner->release();
-}
-
-HRESULT FakeGpiObject::query(REFIID riid, void **ppv)
+HRESULT FakeGpiObject::QueryInterface(REFIID riid, void **ppv)
 {
     const auto o = begin("QueryInterface", {iidName(riid)});
     if (!ppv)
@@ -591,7 +533,7 @@ HRESULT FakeGpiObject::query(REFIID riid, void **ppv)
     *ppv = found;
     if (!found)
         return E_NOINTERFACE;
-    addRef();
+    AddRef();
     return S_OK;
 }
 
@@ -612,9 +554,7 @@ HRESULT FakeFactory::CreateInstance(IUnknown *outer, REFIID riid, void **ppv)
     }
     if (FAILED(refusal))
         return refusal;
-    auto *enumerator = new FakeEnumerator(m_state);
-    const HRESULT hr = enumerator->QueryInterface(riid, ppv);
-    enumerator->Release();
+    const HRESULT hr = comCreate<FakeEnumerator>(riid, ppv, m_state);
     return FAILED(hr) ? hr : o.orNormal(hr);
 }
 

@@ -1,6 +1,6 @@
 #include "leakcounters.h"
 
-#include "platform/win32.h"
+#include "platform/comobject.h"
 
 #include <winternl.h>
 
@@ -21,8 +21,8 @@ namespace {
 // for good) by the caller: OLE Automation's library. Blocks allocated before
 // the first count are not tracked, so their frees are ignored too. Only with
 // the BSTR cache off (OANOCACHE=1 before the process starts) does
-// SysFreeString free at once.
-class AllocationSpy final : public IMallocSpy
+// SysFreeString free at once. It lives as long as the process.
+class AllocationSpy final : public ComResidentObject<ComInterface<IMallocSpy, IID_IMallocSpy>>
 {
 public:
     long live()
@@ -30,19 +30,6 @@ public:
         QMutexLocker lock(&m_mutex);
         return long(m_blocks.size());
     }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **object) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMallocSpy)) {
-            *object = static_cast<IMallocSpy *>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives as long as the process: never released for good.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
     SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
     void *STDMETHODCALLTYPE PostAlloc(void *block) override
