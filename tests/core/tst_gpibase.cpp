@@ -1,7 +1,6 @@
 #include "core/gpibase.h"
 #include "core/gpipool.h"
-#include "fakegpiserver.h"
-#include "leakcounters.h"
+#include "gpitestfixture.h"
 
 #include <QThreadPool>
 #include <QtTest>
@@ -156,9 +155,8 @@ private slots:
     void hostInOtherApartmentKeepsCom();
 
 private:
-    std::unique_ptr<FakeGpiServer> m_server;
-    long m_baseBstrs = 0;
-    long m_baseHandles = 0;
+    FakeGpiServer &server() { return m_fixture.server(); }
+    GpiTestFixture m_fixture;
     int m_poolThreads = 0;
     // Objects a faulty server handed out with a failure code: never ours.
     int m_leftByServer = 0;
@@ -172,29 +170,17 @@ void tst_GpiBase::initTestCase()
 
 void tst_GpiBase::init()
 {
-    m_baseBstrs = LeakCounters::liveBstrs();
-    m_baseHandles = LeakCounters::openHandles();
     m_leftByServer = 0;
-    m_server = std::make_unique<FakeGpiServer>();
+    m_fixture.start();
     takeLog();
 }
 
 void tst_GpiBase::cleanup()
 {
     GpiPool::pool()->setMaxThreadCount(m_poolThreads);
-    GpiPool::pool()->waitForDone();
-    if (m_server) {
-        m_server->releaseLookups();
-        QCOMPARE(m_server->liveObjects(), m_leftByServer);
-        QCOMPARE(m_server->outstandingReferences(), long(m_leftByServer));
-        const auto port = m_server->portSnapshot();
-        QCOMPARE(port.liveBstrs, m_baseBstrs);
-        QCOMPARE(port.openHandles, m_baseHandles);
-    } else {
-        QCOMPARE(LeakCounters::liveBstrs(), m_baseBstrs);
-        QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
-    }
-    m_server.reset();
+    if (m_fixture.hasServer())
+        server().releaseLookups();
+    m_fixture.verifyNoLeaks(m_leftByServer);
 }
 
 void tst_GpiBase::initialState()
@@ -206,20 +192,20 @@ void tst_GpiBase::initialState()
     QCOMPARE(gpi.name(), QString(""));
     QVERIFY(!gpi.name().isNull());
     QCOMPARE(gpi.isValid(), 0);
-    QCOMPARE(m_server->liveEnumerators(), 1);
+    QCOMPARE(server().liveEnumerators(), 1);
 
     gpi.setName(QString(""));
     gpi.setName(QString());
     QCoreApplication::processEvents();
     QCOMPARE(record.runNames(), QStringList());
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(m_server->methodSequence(), QStringList{"CreateInstance"});
+    QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
 }
 
 void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
 {
-    m_server->addGpi("W", GPIT_OutputBool);
-    m_server->addGpi("X", GPIT_OutputBool);
+    server().addGpi("W", GPIT_OutputBool);
+    server().addGpi("X", GPIT_OutputBool);
     Record record;
     QStringList events;
     TestGpi gpi(&record);
@@ -227,14 +213,14 @@ void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
     gpi.setName("W");
     QTRY_COMPARE(events, completions({"W"}));
 
-    m_server->clearCalls();
-    m_server->holdLookups();
+    server().clearCalls();
+    server().holdLookups();
     gpi.setName("X");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
     QCOMPARE(gpi.name(), QString("W"));
     QCoreApplication::processEvents();
     QCOMPARE(gpi.name(), QString("W"));
-    m_server->releaseLookups();
+    server().releaseLookups();
 
     QTRY_COMPARE(events, completions({"W", "X"}));
     QCOMPARE(gpi.name(), QString("X"));
@@ -242,10 +228,10 @@ void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
     for (QThread *thread : qAsConst(record.threads))
         QVERIFY(thread != QThread::currentThread());
     // The server is asked on the creation's thread, in this order.
-    QCOMPARE(m_server->methodSequence(""), (QStringList{"SetTypeMask", "FindGpi", "CreateGpi"}));
-    for (const auto &call : m_server->calls())
+    QCOMPARE(server().methodSequence(""), (QStringList{"SetTypeMask", "FindGpi", "CreateGpi"}));
+    for (const auto &call : server().calls())
         QVERIFY(call.thread != QThread::currentThreadId());
-    QCOMPARE(m_server->calls("SetTypeMask").first().args.value(0).toUInt(), 1u);
+    QCOMPARE(server().calls("SetTypeMask").first().args.value(0).toUInt(), 1u);
 }
 
 void tst_GpiBase::lookup_data()
@@ -291,7 +277,7 @@ void tst_GpiBase::lookup()
     QFETCH(bool, succeeded);
     QFETCH(bool, held);
 
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     server.addGpi("Known", GPIT_OutputBool);
     server.addGpi("X", scenario == Scenario::OtherType ? GPIT_InputBool : GPIT_OutputBool);
     Record record;
@@ -360,40 +346,40 @@ void tst_GpiBase::lookup()
 
 void tst_GpiBase::lookupReplacesHeldInterface()
 {
-    m_server->addGpi("X", GPIT_OutputBool);
+    server().addGpi("X", GPIT_OutputBool);
     Record record;
     TestGpi gpi(&record);
     gpi.setName("X");
     QTRY_COMPARE(gpi.name(), QString("X"));
     QVERIFY(gpi.output());
-    QCOMPARE(m_server->liveGpiObjects(), 1);
+    QCOMPARE(server().liveGpiObjects(), 1);
 
     gpi.setName("Unknown");
     QTRY_COMPARE(gpi.name(), QString("Unknown"));
     QVERIFY(!gpi.output());
-    QCOMPARE(m_server->liveGpiObjects(), 0);
+    QCOMPARE(server().liveGpiObjects(), 0);
 }
 
 void tst_GpiBase::latestParkedRequestRuns()
 {
     for (const char *name : {"X", "Y", "Z"})
-        m_server->addGpi(name, GPIT_OutputBool);
+        server().addGpi(name, GPIT_OutputBool);
     Record record;
     QStringList events;
     TestGpi gpi(&record);
     observe(&gpi, &events);
 
-    m_server->holdLookups();
+    server().holdLookups();
     gpi.setName("X");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
     gpi.setName("Y");
     gpi.setName("Z");
     QCOMPARE(gpi.name(), QString(""));
-    m_server->releaseLookups();
+    server().releaseLookups();
 
     QTRY_COMPARE(events, completions({"X", "Z"}));
     QCOMPARE(record.runNames(), (QStringList{"X", "Z"}));
-    QCOMPARE(names(m_server->calls("FindGpi")), (QStringList{"X", "Z"}));
+    QCOMPARE(names(server().calls("FindGpi")), (QStringList{"X", "Z"}));
 }
 
 void tst_GpiBase::nameSetWhileRunning_data()
@@ -411,8 +397,8 @@ void tst_GpiBase::nameSetWhileRunning()
 {
     QFETCH(QString, again);
     QFETCH(QStringList, runs);
-    m_server->addGpi("W", GPIT_OutputBool);
-    m_server->addGpi("X", GPIT_OutputBool);
+    server().addGpi("W", GPIT_OutputBool);
+    server().addGpi("X", GPIT_OutputBool);
     Record record;
     QStringList events;
     TestGpi gpi(&record);
@@ -420,11 +406,11 @@ void tst_GpiBase::nameSetWhileRunning()
     gpi.setName("W");
     QTRY_COMPARE(gpi.name(), QString("W"));
 
-    m_server->holdLookups();
+    server().holdLookups();
     gpi.setName("X");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
     gpi.setName(again);
-    m_server->releaseLookups();
+    server().releaseLookups();
 
     QTRY_COMPARE(events, completions(runs));
     QCOMPARE(record.runNames(), runs);
@@ -463,11 +449,11 @@ void tst_GpiBase::nameSetFromCompletionHandler()
             gpi.setName("Z");
     });
 
-    m_server->holdLookups();
+    server().holdLookups();
     gpi.setName("X");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
     gpi.setName("Y");
-    m_server->releaseLookups();
+    server().releaseLookups();
 
     QTRY_COMPARE(events, completions({"X", "Z"}));
     GpiPool::pool()->waitForDone();
@@ -478,7 +464,7 @@ void tst_GpiBase::nameSetFromCompletionHandler()
 
 void tst_GpiBase::creationWithoutLookupKeepsIsValid()
 {
-    m_server->addGpi("X", GPIT_OutputBool);
+    server().addGpi("X", GPIT_OutputBool);
     Record record;
     QStringList events;
     TestGpi gpi(&record);
@@ -492,7 +478,7 @@ void tst_GpiBase::creationWithoutLookupKeepsIsValid()
     QTRY_COMPARE(events, completions({"X", ""}));
     QCOMPARE(gpi.isValid(), 1);
     QCOMPARE(validChanged.count(), 0);
-    QCOMPARE(m_server->callCount("FindGpi"), 1);
+    QCOMPARE(server().callCount("FindGpi"), 1);
 }
 
 void tst_GpiBase::noServer_data()
@@ -506,9 +492,9 @@ void tst_GpiBase::noServer()
 {
     QFETCH(bool, registered);
     if (registered)
-        m_server->setEnumeratorCreationResult(E_OUTOFMEMORY);
+        server().setEnumeratorCreationResult(E_OUTOFMEMORY);
     else
-        m_server.reset();
+        m_fixture.stopServer();
 
     Record record;
     QStringList events;
@@ -525,35 +511,35 @@ void tst_GpiBase::noServer()
     QCOMPARE(validChanged.count(), 2);
     QCOMPARE(takeLog(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
     if (registered)
-        QCOMPARE(m_server->methodSequence(), QStringList{"CreateInstance"});
+        QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
 }
 
 // The destructor returns while the lookup is held; the work releases what it
 // found once the server lets it go, and nothing reaches the destroyed object.
 void tst_GpiBase::destructionDoesNotWaitForRunningCreation()
 {
-    m_server->addGpi("X", GPIT_OutputBool);
+    server().addGpi("X", GPIT_OutputBool);
     Record record;
     int delivered = 0;
     auto gpi = std::make_unique<TestGpi>(&record);
     connect(gpi.get(), &CGPIBase::initComplete, this, [&] { ++delivered; });
 
-    m_server->holdLookups();
+    server().holdLookups();
     gpi->setName("X");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
     gpi->setName("Y");
     gpi.reset();
     QCOMPARE(int(record.returned.loadAcquire()), 0);
-    QCOMPARE(m_server->liveEnumerators(), 1);
-    m_server->releaseLookups();
+    QCOMPARE(server().liveEnumerators(), 1);
+    server().releaseLookups();
 
     GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(int(record.returned.loadAcquire()), 1);
     QCOMPARE(delivered, 0);
     QCOMPARE(record.runNames(), QStringList{"X"});
-    QCOMPARE(names(m_server->calls("FindGpi")), QStringList{"X"});
-    QCOMPARE(m_server->liveObjects(), 0);
+    QCOMPARE(names(server().calls("FindGpi")), QStringList{"X"});
+    QCOMPARE(server().liveObjects(), 0);
 }
 
 // With the pool busy, a creation still queued is not run on the destroying
@@ -561,20 +547,20 @@ void tst_GpiBase::destructionDoesNotWaitForRunningCreation()
 void tst_GpiBase::destructionCancelsQueuedCreation()
 {
     GpiPool::pool()->setMaxThreadCount(1);
-    m_server->addGpi("A", GPIT_OutputBool);
+    server().addGpi("A", GPIT_OutputBool);
     Record busyRecord;
     Record queuedRecord;
     TestGpi busy(&busyRecord);
-    m_server->holdLookups();
+    server().holdLookups();
     busy.setName("A");
-    QVERIFY(m_server->waitForHeldLookup());
+    QVERIFY(server().waitForHeldLookup());
 
     auto queued = std::make_unique<TestGpi>(&queuedRecord, GPIT_OutputBool, false);
     queued->setName("B");
     queued.reset();
     QCOMPARE(queuedRecord.runNames(), QStringList());
 
-    m_server->releaseLookups();
+    server().releaseLookups();
     QTRY_COMPARE(busy.name(), QString("A"));
     QCOMPARE(queuedRecord.runNames(), QStringList());
 }

@@ -1,5 +1,5 @@
+#include "gpitestfixture.h"
 #include "inputs/eventhandler.h"
-#include "leakcounters.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -34,17 +34,17 @@ private:
     // Runs the loop on this thread, `onEvent` acting after every Event().
     static int run(EventHandler &handler, const std::function<void(int)> &onEvent = {});
 
-    long m_handles = 0;
+    GpiTestFixture m_fixture;
 };
 
 void tst_EventHandler::init()
 {
-    m_handles = LeakCounters::openHandles();
+    m_fixture.start(GpiTestFixture::Server::None);
 }
 
 void tst_EventHandler::cleanup()
 {
-    QCOMPARE(LeakCounters::openHandles(), m_handles);
+    m_fixture.verifyNoLeaks();
 }
 
 int tst_EventHandler::run(EventHandler &handler, const std::function<void(int)> &onEvent)

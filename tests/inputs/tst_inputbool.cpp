@@ -1,4 +1,4 @@
-#include "inputfixture.h"
+#include "inputhelpers.h"
 
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -20,7 +20,8 @@ class tst_InputBool : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture.init(); }
+    void initTestCase() { quietCreationLog(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void metaObjects_data();
@@ -40,7 +41,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 // The input types as QML sees them: OnEvent stays private, so QML tooling
@@ -187,7 +188,7 @@ void tst_InputBool::eventsReplayEveryTransition()
     server().addGpi(name, GPIT_InputBool);
     auto input = createInput<CGPIInputBool>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(2, 1));
     States seen;
     connect(input.get(), &CGPIInputBool::stateChanged, [&] { seen << input->state(); });
 
@@ -215,16 +216,16 @@ void tst_InputBool::fallbackWhenTheServerLacksTheName()
     QCOMPARE(input->properLEDGPIName(), QString());
     // The fallback names no events: nothing is opened, and the waiter that
     // could not start is already gone with its stop event.
-    QCOMPARE(m_fixture.inputHandles(), 0L);
+    QCOMPARE(m_fixture.heldHandles(), 0L);
 
     // Found later, then lost again: the fallback takes over silently.
     QSignalSpy changed(input.get(), &CGPIInputBool::stateChanged);
-    QVERIFY(setUp(*input, known));
+    QVERIFY(commitName(*input, known));
     QCOMPARE(input->state(), 1);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
-    QVERIFY(setUp(*input, QStringLiteral("Gone")));
+    QCOMPARE(m_fixture.heldHandles(), held(2, 1));
+    QVERIFY(commitName(*input, QStringLiteral("Gone")));
     QCOMPARE(input->state(), 0);
-    QCOMPARE(m_fixture.inputHandles(), 0L);
+    QCOMPARE(m_fixture.heldHandles(), 0L);
     QCOMPARE(server().liveGpiObjects(), 0);
     // Each set-up that changed what `state` reads says so.
     QCOMPARE(changed.count(), 2);
@@ -284,8 +285,8 @@ void tst_InputBool::renameWhileEventsKeepComing()
         });
         for (int i = 1; i <= 20; ++i) {
             storm.fire();
-            QVERIFY(setUp(*input, names[i % 2]));
-            QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
+            QVERIFY(commitName(*input, names[i % 2]));
+            QCOMPARE(m_fixture.heldHandles(), held(2, 1));
         }
     }
 
@@ -295,7 +296,7 @@ void tst_InputBool::renameWhileEventsKeepComing()
     server().toggle(names[1]);
     server().toggle(names[0]);
     QTRY_COMPARE(input->state(), server().gpi(names[0]).state);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(2, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(2, 1));
 }
 
 // While this thread is busy a storm of events queues one reaction, not one per
@@ -346,7 +347,7 @@ void tst_InputBool::destroyDuringSetUp()
     server().addGpi(QStringLiteral("B"), GPIT_InputBool);
     auto input = std::make_unique<CGPIInputBool>();
     if (rename)
-        QVERIFY(setUp(*input, QStringLiteral("A")));
+        QVERIFY(commitName(*input, QStringLiteral("A")));
     server().hold(gate);
     input->setName(QStringLiteral("B"));
     QVERIFY(server().waitUntilHeld(gate));
@@ -370,7 +371,7 @@ void tst_InputBool::destroyAfterFailedSetUp()
     server().setFault(method, E_FAIL);
     auto input = createInput<CGPIInputBool>(QStringLiteral("A"));
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), 0L);
+    QCOMPARE(m_fixture.heldHandles(), 0L);
     input.reset();
 }
 

@@ -1,4 +1,4 @@
-#include "inputfixture.h"
+#include "inputhelpers.h"
 
 #include "inputs/inputhandle.h"
 #include "inputs/sensor.h"
@@ -12,7 +12,8 @@ class tst_InputHandleSensor : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture.init(); }
+    void initTestCase() { quietCreationLog(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void handleScaling_data();
@@ -26,7 +27,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 void tst_InputHandleSensor::handleScaling_data()
@@ -115,7 +116,7 @@ void tst_InputHandleSensor::defaultsWithoutGpi()
     QVERIFY(handle && sensor);
     QCOMPARE(handle->value(), 0.0f);
     QCOMPARE(sensor->value(), 0.0);
-    QCOMPARE(m_fixture.inputHandles(), 0L);
+    QCOMPARE(m_fixture.heldHandles(), 0L);
 
     server().addGpi(QStringLiteral("Fader"), GPIT_InputHandle);
     server().setRange(QStringLiteral("Fader"), 100, 200);
@@ -123,8 +124,8 @@ void tst_InputHandleSensor::defaultsWithoutGpi()
     server().addGpi(QStringLiteral("Temperature"), GPIT_Sensor);
     server().setSensorRange(QStringLiteral("Temperature"), 10.0, 20.0);
     server().setSensorValue(QStringLiteral("Temperature"), 15.0, false);
-    QVERIFY(setUp(*handle, QStringLiteral("Fader")));
-    QVERIFY(setUp(*sensor, QStringLiteral("Temperature")));
+    QVERIFY(commitName(*handle, QStringLiteral("Fader")));
+    QVERIFY(commitName(*sensor, QStringLiteral("Temperature")));
     server().setFault(QStringLiteral("GetValue"), E_FAIL);
     QCOMPARE(handle->value(), -1.0f);
     QCOMPARE(sensor->value(), -1.0);
@@ -148,7 +149,7 @@ void tst_InputHandleSensor::oneValueChangedPerEvent()
     else
         input = createInput<CGPIInputHandle>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(1, 1));
     QSignalSpy changed(input.get(), SIGNAL(valueChanged()));
 
     // Each event on its own, the value moved or not.
@@ -175,9 +176,9 @@ void tst_InputHandleSensor::renameFollowsTheNewGpi()
     server().setHandleValue(QStringLiteral("B"), 5, false);
     auto input = createInput<CGPIInputHandle>(QStringLiteral("A"));
     QVERIFY(input);
-    QVERIFY(setUp(*input, QStringLiteral("B")));
+    QVERIFY(commitName(*input, QStringLiteral("B")));
     QCOMPARE(input->value(), 0.5f);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(1, 1));
 
     QSignalSpy changed(input.get(), &CGPIInputHandle::valueChanged);
     server().setHandleValue(QStringLiteral("A"), 70);

@@ -1,4 +1,4 @@
-#include "inputfixture.h"
+#include "inputhelpers.h"
 
 #include "inputs/inputbool.h"
 
@@ -16,13 +16,13 @@ class tst_InputScale : public QObject
 
 private slots:
     void initTestCase();
-    void init() { m_fixture.init(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void inputsBeyondTheDescriptorLimit();
 
 private:
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 namespace {
@@ -50,6 +50,7 @@ QString gpiName(int i)
 
 void tst_InputScale::initTestCase()
 {
+    quietCreationLog();
     rlimit limit{};
     QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1024)
@@ -73,7 +74,7 @@ void tst_InputScale::inputsBeyondTheDescriptorLimit()
     }
     QTRY_COMPARE_WITH_TIMEOUT(completed, count, 120000);
     // Two GPI events and a stop event per input, each waited on in its thread.
-    QCOMPARE(m_fixture.inputHandles(), 3L * count);
+    QCOMPARE(m_fixture.heldHandles(), 3L * count);
     QVERIFY2(openDescriptors() - descriptorsBefore < 16,
              qPrintable(QStringLiteral("%1 descriptors open, %2 before the inputs")
                             .arg(openDescriptors())

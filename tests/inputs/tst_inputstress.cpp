@@ -1,4 +1,4 @@
-#include "inputfixture.h"
+#include "inputhelpers.h"
 
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -17,7 +17,8 @@ class tst_InputStress : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture.init(); }
+    void initTestCase() { quietCreationLog(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void renamesStormsAndMidFlightDestruction();
@@ -39,7 +40,7 @@ private:
     static constexpr int kRounds = 12;
     static constexpr int kStormBurst = 3000;
 
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
     QRandomGenerator m_random{20240611};
 };
 

@@ -1,4 +1,4 @@
-#include "inputfixture.h"
+#include "inputhelpers.h"
 
 #include "inputs/inputwheel.h"
 
@@ -12,7 +12,8 @@ class tst_InputWheel : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture.init(); }
+    void initTestCase() { quietCreationLog(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void position_data();
@@ -24,7 +25,7 @@ private:
     FakeGpiServer &server() { return m_fixture.server(); }
     // Sets the counters without an event.
     void setCounts(const QString &name, int first, int second);
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 void tst_InputWheel::setCounts(const QString &name, int first, int second)
@@ -91,7 +92,7 @@ void tst_InputWheel::turnsThroughEvents()
     server().addGpi(name, GPIT_InputWheel);
     auto input = createInput<CGPIInputWheel>(name);
     QVERIFY(input);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(1, 1));
     QSignalSpy changed(input.get(), &CGPIInputWheel::stateChanged);
 
     server().turnWheel(name, 5);
@@ -119,24 +120,24 @@ void tst_InputWheel::rename()
     QTRY_COMPARE(input->state(), 7);
 
     QSignalSpy changed(input.get(), &CGPIInputWheel::stateChanged);
-    QVERIFY(setUp(*input, b));
+    QVERIFY(commitName(*input, b));
     QCOMPARE(input->state(), 7 + (7 - 2));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(m_fixture.inputHandles(), InputFixture::held(1, 1));
+    QCOMPARE(m_fixture.heldHandles(), held(1, 1));
     server().turnWheel(a, 100);
     server().turnWheel(b, -1);
     QTRY_COMPARE(input->state(), 7 + (7 - 2) - 1);
 
     server().turnWheel(b, 2, false); // B now 9, 3
-    QVERIFY(setUp(*input, QString()));
+    QVERIFY(commitName(*input, QString()));
     queueEvents(input.get(), 1);
     QCOMPARE(input->state(), 11 + 2);
 
-    QVERIFY(setUp(*input, QStringLiteral("Missing")));
+    QVERIFY(commitName(*input, QStringLiteral("Missing")));
     queueEvents(input.get(), 1);
     QCOMPARE(input->state(), 13);
 
-    QVERIFY(setUp(*input, b));
+    QVERIFY(commitName(*input, b));
     queueEvents(input.get(), 1);
     QCOMPARE(input->state(), 13 + (9 - 3));
 }

@@ -1,5 +1,5 @@
 // Inputs that share a GPI, and the set-ups that find no GPI or read nothing.
-#include "inputfixture.h"
+#include "inputhelpers.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
@@ -39,13 +39,6 @@ const char *valueProperty(Kind kind)
     return kind == Kind::Bool || kind == Kind::Wheel ? "state" : "value";
 }
 
-bool setUpInput(CGPIBase &input, const QString &name)
-{
-    QSignalSpy done(&input, &CGPIBase::initComplete);
-    input.setName(name);
-    return done.wait(10000);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -55,7 +48,8 @@ class tst_SharedGpi : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture.init(); }
+    void initTestCase() { quietCreationLog(); }
+    void init() { m_fixture.start(); }
     void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void everyInputFollowsEveryChange_data();
@@ -66,7 +60,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    InputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 void tst_SharedGpi::everyInputFollowsEveryChange_data()
@@ -93,7 +87,7 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (int i = 0; i < inputs; ++i) {
         objects.push_back(makeInput(kind));
-        QVERIFY(setUpInput(*objects.back(), name));
+        QVERIFY(commitName(*objects.back(), name));
         const QMetaObject *meta = objects.back()->metaObject();
         const QMetaProperty property = meta->property(meta->indexOfProperty(valueProperty(kind)));
         spies.push_back(
@@ -150,11 +144,11 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
     const QString name = QStringLiteral("Old");
     server().addGpi(name, kTypes[int(kind)]);
     auto input = makeInput(kind);
-    QVERIFY(setUpInput(*input, name));
-    QVERIFY(m_fixture.inputHandles() > 0);
+    QVERIFY(commitName(*input, name));
+    QVERIFY(m_fixture.heldHandles() > 0);
 
-    QVERIFY(setUpInput(*input, QStringLiteral("Missing")));
-    QCOMPARE(m_fixture.inputHandles(), 0L);
+    QVERIFY(commitName(*input, QStringLiteral("Missing")));
+    QCOMPARE(m_fixture.heldHandles(), 0L);
     QCOMPARE(server().liveGpiObjects(), 0);
     const QVariant before = input->property(valueProperty(kind));
     const QStringList reads{"GetCounts", "GetValue"};

@@ -4,8 +4,7 @@
 #include "list/gpilist.h"
 #include "platform/comobject.h"
 
-#include "fakegpiserver.h"
-#include "leakcounters.h"
+#include "gpitestfixture.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -154,30 +153,20 @@ private slots:
     void endlessListingIsBounded();
 
 private:
-    std::unique_ptr<FakeGpiServer> m_server;
-    FakeGpiServer::PortSnapshot m_snapshot;
-    long m_bstrsBefore = 0;
+    FakeGpiServer &server() { return m_fixture.server(); }
+    GpiTestFixture m_fixture;
 };
 
 void tst_GpiList::init()
 {
-    m_bstrsBefore = LeakCounters::liveBstrs();
-    m_server = std::make_unique<FakeGpiServer>();
-    addModel(*m_server);
-    m_snapshot = m_server->portSnapshot();
+    m_fixture.start();
+    addModel(server());
 }
 
 // Each test has destroyed its lists by now: nothing they took may remain.
 void tst_GpiList::cleanup()
 {
-    GpiPool::pool()->waitForDone();
-    if (m_server) {
-        QCOMPARE(m_server->liveObjects(), 0);
-        QCOMPARE(m_server->outstandingReferences(), 0L);
-        QCOMPARE(m_server->portSnapshot(), m_snapshot);
-    }
-    m_server.reset();
-    QCOMPARE(LeakCounters::liveBstrs(), m_bstrsBefore);
+    m_fixture.verifyNoLeaks();
 }
 
 void tst_GpiList::startsEmptyAndFetchesNothing()
@@ -188,11 +177,11 @@ void tst_GpiList::startsEmptyAndFetchesNothing()
         QVERIFY(list.list().isEmpty());
         QCOMPARE(list.isValid(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(m_server->callCount(kSetTypeMask), 0);
-        QCOMPARE(m_server->callCount(kNextGpi), 0);
-        QCOMPARE(m_server->liveEnumerators(), 1);
+        QCOMPARE(server().callCount(kSetTypeMask), 0);
+        QCOMPARE(server().callCount(kNextGpi), 0);
+        QCOMPARE(server().liveEnumerators(), 1);
     }
-    QCOMPARE(m_server->callCount(kSetTypeMask), 0);
+    QCOMPARE(server().callCount(kSetTypeMask), 0);
 }
 
 void tst_GpiList::fetchesNamesOfExactlyTheType_data()
@@ -232,13 +221,13 @@ void tst_GpiList::fetchesNamesOfExactlyTheType()
 
     QCOMPARE(list.list(), names);
     QCOMPARE(list.type(), type);
-    QCOMPARE(masksSent(*m_server), QList<uint>{mask});
-    const QStringList sequence = m_server->methodSequence(QStringLiteral(""));
+    QCOMPARE(masksSent(server()), QList<uint>{mask});
+    const QStringList sequence = server().methodSequence(QStringLiteral(""));
     QVERIFY(sequence.indexOf(kSetTypeMask) >= 0);
     QVERIFY(sequence.indexOf(kSetTypeMask) < sequence.indexOf(kNextGpi));
 
     // One cursor, starting at 0 and left to the server; one call past the end.
-    const QList<FakeGpiCall> next = m_server->calls(kNextGpi);
+    const QList<FakeGpiCall> next = server().calls(kNextGpi);
     QCOMPARE(next.size(), kModelSize + 1);
     for (int i = 0; i < next.size(); ++i)
         QCOMPARE(next.at(i).args.value(0).toInt(), i);
@@ -249,8 +238,8 @@ void tst_GpiList::fetchesNamesOfExactlyTheType()
     QCOMPARE(log.threads().at(1), QThread::currentThread());
     QCOMPARE(log.threads().at(2), QThread::currentThread());
     QCOMPARE(list.isValid(), 0);
-    QCOMPARE(m_server->bstrsHandedOut(), long(kModelSize));
-    QCOMPARE(m_server->portSnapshot(), m_snapshot);
+    QCOMPARE(server().bstrsHandedOut(), long(kModelSize));
+    QCOMPARE(server().portSnapshot(), m_fixture.baseline());
 }
 
 void tst_GpiList::sameTextFetchesAgain()
@@ -260,11 +249,11 @@ void tst_GpiList::sameTextFetchesAgain()
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
     list.setType("GPIT_InputBool");
     QVERIFY(typeSpy.wait());
-    m_server->addGpi("Mic 3", GPIT_InputBool);
+    server().addGpi("Mic 3", GPIT_InputBool);
     list.setType("GPIT_InputBool");
     QTRY_COMPARE(typeSpy.count(), 2);
 
-    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 2u}));
+    QCOMPARE(masksSent(server()), (QList<uint>{2u, 2u}));
     QCOMPARE(list.list(), (QStringList{"Mic 1", "Mic 2", "", "Mic 1", "Tail", "Mic 3"}));
     const QStringList once{"listChanged", "initListComplete", "typeChange"};
     QCOMPARE(log.names(), once + once);
@@ -275,26 +264,26 @@ void tst_GpiList::writesDuringFetchCollapseToLast()
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
     QSignalSpy completeSpy(&list, &CGPIList::initListComplete);
-    m_server->hold(kNextGpi);
+    server().hold(kNextGpi);
     list.setType("GPIT_InputBool");
-    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    QVERIFY(server().waitUntilHeld(kNextGpi));
     list.setType("GPIT_OutputBool");
     list.setType("GPIT_Sensor");
     list.setType("GPIT_InputWheel");
     QCoreApplication::processEvents();
     QCOMPARE(list.type(), QStringLiteral("GPIT_AutoDetect"));
-    m_server->release(kNextGpi);
+    server().release(kNextGpi);
 
     QTRY_COMPARE(typeSpy.count(), 2);
     QCOMPARE(completeSpy.count(), 2);
     QCOMPARE(list.type(), QStringLiteral("GPIT_InputWheel"));
-    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 256u}));
+    QCOMPARE(masksSent(server()), (QList<uint>{2u, 256u}));
 
     // A later write runs next: nothing else was left waiting.
     list.setType("GPIT_OutputText");
     QTRY_COMPARE(typeSpy.count(), 3);
     QCOMPARE(list.type(), QStringLiteral("GPIT_OutputText"));
-    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 256u, 512u}));
+    QCOMPARE(masksSent(server()), (QList<uint>{2u, 256u, 512u}));
 }
 
 // The fetch has returned but its completion is not handled yet when the next
@@ -304,18 +293,18 @@ void tst_GpiList::writeBeforeCompletionIsHandledStillGoesLast()
 {
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
-    m_server->hold(kNextGpi);
+    server().hold(kNextGpi);
     list.setType("GPIT_InputBool");
-    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    QVERIFY(server().waitUntilHeld(kNextGpi));
     list.setType("GPIT_OutputBool");
-    m_server->release(kNextGpi);
+    server().release(kNextGpi);
     // No event is processed meanwhile, so the completion stays queued.
     GpiPool::pool()->waitForDone();
     list.setType("GPIT_Sensor");
 
     QTRY_COMPARE(typeSpy.count(), 2);
     QCOMPARE(list.type(), QStringLiteral("GPIT_Sensor"));
-    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 16u}));
+    QCOMPARE(masksSent(server()), (QList<uint>{2u, 16u}));
 }
 
 void tst_GpiList::failuresGiveEmptyList_data()
@@ -329,7 +318,7 @@ void tst_GpiList::failuresGiveEmptyList()
 {
     QFETCH(bool, withServer);
     if (!withServer)
-        m_server.reset();
+        m_fixture.stopServer();
 
     CGPIList list;
     SignalLog log(list);
@@ -338,7 +327,7 @@ void tst_GpiList::failuresGiveEmptyList()
         list.setType("GPIT_InputBool");
         QVERIFY(typeSpy.wait());
         QVERIFY(!list.list().isEmpty());
-        m_server->setFault(kSetTypeMask, E_FAIL);
+        server().setFault(kSetTypeMask, E_FAIL);
     }
     const int fetchesBefore = typeSpy.count();
     list.setType("GPIT_SynchroByExcl");
@@ -349,7 +338,7 @@ void tst_GpiList::failuresGiveEmptyList()
     QCOMPARE(log.names().mid(3 * fetchesBefore),
              (QStringList{"listChanged", "initListComplete", "typeChange"}));
     if (withServer)
-        QCOMPARE(m_server->callCount(kNextGpi), kModelSize + 1);
+        QCOMPARE(server().callCount(kNextGpi), kModelSize + 1);
 }
 
 void tst_GpiList::nameRunsFetchWithoutTouchingType()
@@ -367,15 +356,15 @@ void tst_GpiList::nameRunsFetchWithoutTouchingType()
     QVERIFY(nameSpy.wait());
     QCOMPARE(list.name(), QStringLiteral("GPIT_SynchroByExcl"));
     QCOMPARE(list.list(), QStringList{"Sync A"});
-    QCOMPARE(masksSent(*m_server), (QList<uint>{2u, 128u}));
+    QCOMPARE(masksSent(server()), (QList<uint>{2u, 128u}));
     QCOMPARE(listSpy.count(), 2);
     QCOMPARE(initSpy.count(), 1);
     QCOMPARE(list.type(), QStringLiteral("GPIT_InputBool"));
     QCOMPARE(typeSpy.count(), 1);
     QCOMPARE(completeSpy.count(), 1);
     QCOMPARE(list.isValid(), 0);
-    QCOMPARE(m_server->callCount("FindGpi"), 0);
-    QCOMPARE(m_server->callCount("CreateGpi"), 0);
+    QCOMPARE(server().callCount("FindGpi"), 0);
+    QCOMPARE(server().callCount("CreateGpi"), 0);
 }
 
 void tst_GpiList::destructionDoesNotWaitForFetch_data()
@@ -397,28 +386,28 @@ void tst_GpiList::destructionDoesNotWaitForFetch()
     QFETCH(bool, laterMayRun);
 
     auto list = std::make_unique<CGPIList>();
-    m_server->hold(kNextGpi);
+    server().hold(kNextGpi);
     if (throughName)
         list->setName("Foo");
     else
         list->setType("GPIT_InputBool");
-    QVERIFY(m_server->waitUntilHeld(kNextGpi));
+    QVERIFY(server().waitUntilHeld(kNextGpi));
     list->setType("GPIT_Sensor");
 
     list.reset();
-    QCOMPARE(m_server->heldCalls(kNextGpi), 1);
-    m_server->release(kNextGpi);
+    QCOMPARE(server().heldCalls(kNextGpi), 1);
+    server().release(kNextGpi);
 
     // Nothing is delivered to the dead list and nothing waiting runs.
     GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
-    const QList<uint> masks = masksSent(*m_server);
+    const QList<uint> masks = masksSent(server());
     QCOMPARE(masks.value(0), heldMask);
     if (laterMayRun && masks.size() == 2)
         QCOMPARE(masks.at(1), 16u);
     else
         QCOMPARE(masks.size(), 1);
-    QCOMPARE(m_server->callCount(kNextGpi), masks.size() * (kModelSize + 1));
+    QCOMPARE(server().callCount(kNextGpi), masks.size() * (kModelSize + 1));
 }
 
 void tst_GpiList::laterWriteDecidesList_data()
@@ -453,7 +442,7 @@ void tst_GpiList::laterWriteDecidesList()
     CGPIList list;
     QSignalSpy typeDone(&list, &CGPIList::typeChange);
     QSignalSpy nameDone(&list, &CGPIBase::initComplete);
-    m_server->hold(kNextGpi);
+    server().hold(kNextGpi);
     int types = 0;
     for (const QString &write : qAsConst(writes)) {
         const QString text = write.section(QLatin1Char(':'), 1);
@@ -464,9 +453,9 @@ void tst_GpiList::laterWriteDecidesList()
             list.setName(text);
         }
         if (write == writes.first())
-            QVERIFY(m_server->waitUntilHeld(kNextGpi));
+            QVERIFY(server().waitUntilHeld(kNextGpi));
     }
-    m_server->release(kNextGpi);
+    server().release(kNextGpi);
     QTRY_COMPARE(nameDone.count(), 1);
     QTRY_COMPARE(typeDone.count(), qMin(types, 2));
     GpiPool::pool()->waitForDone();
@@ -476,7 +465,7 @@ void tst_GpiList::laterWriteDecidesList()
 
 void tst_GpiList::endlessListingIsBounded()
 {
-    m_server.reset();
+    m_fixture.stopServer();
     EndlessEnumerator server;
     CoInitialize(nullptr);
     DWORD cookie = 0;

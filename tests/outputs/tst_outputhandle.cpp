@@ -1,7 +1,9 @@
 // The handle output's mapping between a fraction and the GPI's raw value.
-#include "fixture.h"
+#include "gpitestfixture.h"
 #include "outputs/outputhandle.h"
 
+#include <QSignalSpy>
+#include <QTest>
 #include <QVariant>
 
 #include <climits>
@@ -13,7 +15,7 @@ class tst_OutputHandle : public QObject
 
 private slots:
     void init() { m_fixture.start(); }
-    void cleanup() { m_fixture.finish(); }
+    void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void mapping_data()
     {
@@ -149,7 +151,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    OutputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 QTEST_GUILESS_MAIN(tst_OutputHandle)

@@ -1,9 +1,11 @@
 // The text output: blanking, incremental updates, partial writes and a
 // long random run against the fake server's model display.
-#include "fixture.h"
+#include "gpitestfixture.h"
 #include "outputs/outputtext.h"
 
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -79,7 +81,7 @@ private slots:
         server().addGpi("T", GPIT_OutputText);
         server().setTextSize("T", 2, 20);
     }
-    void cleanup() { m_fixture.finish(); }
+    void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void lookupBlanks_data()
     {
@@ -463,7 +465,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    OutputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 QTEST_GUILESS_MAIN(tst_OutputText)

@@ -1,9 +1,12 @@
 // State outputs and the bool output's pulse against the fake server.
-#include "fixture.h"
+#include "gpitestfixture.h"
 #include "outputs/autodetect.h"
 #include "outputs/inputcommand.h"
 #include "outputs/outputbool.h"
 #include "outputs/outputcommand.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <climits>
 
@@ -48,7 +51,7 @@ private slots:
         server().setFault("QueryInterface", E_NOINTERFACE, FakeGpiServer::OutParams::Untouched, -1,
                           "R");
     }
-    void cleanup() { m_fixture.finish(); }
+    void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void firstLookupDrivesToZero_data()
     {
@@ -243,7 +246,7 @@ private slots:
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
-    OutputFixture m_fixture;
+    GpiTestFixture m_fixture;
 };
 
 QTEST_GUILESS_MAIN(tst_OutputTypeBase)

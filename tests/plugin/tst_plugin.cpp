@@ -1,5 +1,5 @@
 // The plug-in as the QML engine loads it, from the built module folder.
-#include "fakegpiserver.h"
+#include "gpitestfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,18 +66,8 @@ class tst_Plugin : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_server = std::make_unique<FakeGpiServer>();
-        m_baseline = m_server->portSnapshot();
-    }
-    void cleanup()
-    {
-        QCOMPARE(m_server->liveObjects(), 0);
-        QCOMPARE(m_server->outstandingReferences(), 0L);
-        QCOMPARE(m_server->portSnapshot(), m_baseline);
-        m_server.reset();
-    }
+    void init() { m_fixture.start(); }
+    void cleanup() { m_fixture.verifyNoLeaks(); }
 
     void metadata()
     {
@@ -137,7 +127,7 @@ private slots:
     {
         QFETCH(int, index);
         const Registered &type = kTypes[index];
-        m_server->addGpi("G", type.type);
+        m_fixture.server().addGpi("G", type.type);
         QQmlEngine engine;
         engine.addImportPath(GPI_QML_DIR);
         QString errors;
@@ -260,8 +250,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<FakeGpiServer> m_server;
-    FakeGpiServer::PortSnapshot m_baseline;
+    GpiTestFixture m_fixture;
 };
 
 QTEST_GUILESS_MAIN(tst_Plugin)

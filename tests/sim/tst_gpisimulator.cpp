@@ -3,7 +3,7 @@
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
 #include "gpisimulator.h"
-#include "leakcounters.h"
+#include "gpitestfixture.h"
 #include "specialfiles.h"
 
 #include <QtTest>
@@ -157,8 +157,7 @@ private:
     QString m_config;
     Ref<IGpiEnumerator> m_enum;
     ChangeRelay m_relay;
-    long m_handles = 0;
-    long m_bstrs = 0;
+    GpiTestFixture m_fixture;
     long m_objects = 0;
 };
 
@@ -182,8 +181,7 @@ void tst_GpiSimulator::initTestCase()
     m_sim = GpiSimulator::instance();
     QVERIFY(m_sim->configure(m_config));
     connect(m_sim, &GpiSimulator::changed, &m_relay, &ChangeRelay::changed);
-    m_handles = LeakCounters::openHandles();
-    m_bstrs = LeakCounters::liveBstrs();
+    m_fixture.start(GpiTestFixture::Server::None);
     m_objects = GpiSimulator::liveObjects();
 }
 
@@ -203,8 +201,7 @@ void tst_GpiSimulator::cleanup()
     QCoreApplication::sendPostedEvents();
     QVERIFY(m_sim->configure(m_config));
     QCOMPARE(GpiSimulator::liveObjects(), m_objects);
-    QCOMPARE(LeakCounters::openHandles(), m_handles);
-    QCOMPARE(LeakCounters::liveBstrs(), m_bstrs);
+    m_fixture.verifyNoLeaks();
 }
 
 void tst_GpiSimulator::cleanupTestCase()

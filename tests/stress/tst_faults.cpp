@@ -1,7 +1,7 @@
 // Every server method the plug-in calls, failing with and without writing its
 // out-parameters, against the object type that calls it: the object neither
 // crashes nor leaks, and shows the failure only as QML may see it.
-#include "fakegpiserver.h"
+#include "gpitestfixture.h"
 #include "leakcounters.h"
 
 #include "inputs/inputbool.h"
@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,8 +128,8 @@ private:
     };
     Subject subject(Kind kind);
 
-    std::unique_ptr<FakeGpiServer> m_server;
-    FakeGpiServer::PortSnapshot m_baseline;
+    FakeGpiServer &server() { return m_fixture.server(); }
+    GpiTestFixture m_fixture;
     // Objects a faulty server handed out with a failure code: never ours.
     int m_leftByServer = 0;
     long m_bstrsLeftByServer = 0;
@@ -142,8 +143,8 @@ void tst_Faults::initTestCase()
 
 void tst_Faults::init()
 {
-    m_server = std::make_unique<FakeGpiServer>();
-    FakeGpiServer &server = *m_server;
+    m_fixture.start();
+    FakeGpiServer &server = this->server();
 
     FakeGpi in;
     in.name = QStringLiteral("In");
@@ -171,26 +172,18 @@ void tst_Faults::init()
     server.addGpi(QStringLiteral("Lcd"), GPIT_OutputText);
     server.setTextSize(QStringLiteral("Lcd"), 2, 20);
 
-    m_baseline = server.portSnapshot();
     takeLog();
 }
 
 void tst_Faults::cleanup()
 {
-    // Gone even when a check fails, so that the next row gets its own.
-    std::unique_ptr<FakeGpiServer> server = std::move(m_server);
-    QCOMPARE(server->liveObjects(), m_leftByServer);
-    QCOMPARE(server->outstandingReferences(), long(m_leftByServer));
-    FakeGpiServer::PortSnapshot expected = m_baseline;
-    expected.liveBstrs += m_bstrsLeftByServer;
-    QCOMPARE(server->portSnapshot(), expected);
-    m_leftByServer = 0;
-    m_bstrsLeftByServer = 0;
+    const int leftByServer = std::exchange(m_leftByServer, 0);
+    m_fixture.verifyNoLeaks(leftByServer, std::exchange(m_bstrsLeftByServer, 0));
 }
 
 tst_Faults::Subject tst_Faults::subject(Kind kind)
 {
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     Subject s;
     switch (kind) {
     case Kind::InputBool: {
@@ -414,7 +407,7 @@ void tst_Faults::matrix()
     QFETCH(FakeGpiServer::OutParams, out);
     QFETCH(Outcome, expected);
 
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     Subject s = subject(kind);
     if (!method.isEmpty()) {
         // The enumerator's own calls carry no GPI name to match.
@@ -462,9 +455,7 @@ void tst_Faults::matrix()
         list->setType(QStringLiteral("GPIT_InputBool"));
         QVERIFY(done.wait());
     } else {
-        QSignalSpy done(s.object.get(), &CGPIBase::initComplete);
-        s.object->setName(s.gpi);
-        QVERIFY(done.wait());
+        QVERIFY(commitName(*s.object, s.gpi));
     }
 
     QCOMPARE(s.object->isValid(), expected.valid);
@@ -474,7 +465,7 @@ void tst_Faults::matrix()
     QCOMPARE(takeLog(), log);
     // A running waiter's stop event is unnamed: see LeakCounters::countsUnnamedEvents().
     const long stopEvent = expected.handles > 0 && !LeakCounters::countsUnnamedEvents();
-    QCOMPARE(server.portSnapshot().openHandles - m_baseline.openHandles,
+    QCOMPARE(server.portSnapshot().openHandles - m_fixture.baseline().openHandles,
              long(expected.handles) - stopEvent);
     QCOMPARE(notifications(), expected.setUpSignals);
     QCOMPARE(s.read(), expected.before);

@@ -1,6 +1,7 @@
 // A hostile server against every type: calls that hang while the QML side
 // reads, renames, destroys or quits, and results no server should give.
 #include "core/gpipool.h"
+#include "gpitestfixture.h"
 #include "hostileserver.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -158,16 +159,14 @@ private slots:
     void eventThatCannotBeOpenedIsReported();
 
 private:
+    GpiTestFixture m_fixture;
     std::unique_ptr<HostileServer> m_server;
-    long m_baseBstrs = 0;
-    long m_baseHandles = 0;
     long m_serverHandles = 0; // with the server's own events
 };
 
 void tst_Hostile::init()
 {
-    m_baseBstrs = LeakCounters::liveBstrs();
-    m_baseHandles = LeakCounters::openHandles();
+    m_fixture.start(GpiTestFixture::Server::None);
     m_server = std::make_unique<HostileServer>();
     m_serverHandles = LeakCounters::openHandles();
     takeWarnings();
@@ -180,7 +179,7 @@ void tst_Hostile::cleanup()
     QCoreApplication::processEvents();
     QCOMPARE(m_server->liveObjects(), 0);
     m_server.reset();
-    QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
+    m_fixture.verifyNoLeaks();
 }
 
 void tst_Hostile::hangingCall_data()
@@ -439,9 +438,7 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
 {
     m_server->set(QStringLiteral("GetEventNames"), Hostility::MissingEvent);
     CGPIInputBool input;
-    QSignalSpy completed(&input, &CGPIBase::initComplete);
-    input.setName(QStringLiteral("Key"));
-    QVERIFY(completed.wait());
+    QVERIFY(commitName(input, QStringLiteral("Key")));
     QCOMPARE(LeakCounters::openHandles(), m_serverHandles);
     const QStringList warnings = takeWarnings();
     QCOMPARE(warnings.size(), 2);

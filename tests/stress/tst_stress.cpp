@@ -9,9 +9,8 @@
 // raises Qt Test's function time-out to match;
 // GPI_STRESS_SEED the random seed.
 #include "core/gpipool.h"
-#include "fakegpiserver.h"
-#include "inputfixture.h"
-#include "leakcounters.h"
+#include "gpitestfixture.h"
+#include "storm.h"
 #include "watchdog.h"
 
 #include <QDir>
@@ -256,10 +255,9 @@ private:
     void settle(QStringList *failures);
     QStringList mismatches(const std::vector<Entry> &inputs, bool afterChange);
 
-    std::unique_ptr<FakeGpiServer> m_server;
+    FakeGpiServer &server() { return m_fixture.server(); }
+    GpiTestFixture m_fixture;
     Watchdog *m_watchdog = nullptr;
-    FakeGpiServer::PortSnapshot m_baseline;
-    long m_portHandles = 0;
     std::unique_ptr<QQmlEngine> m_engine;
     std::vector<std::unique_ptr<QQmlComponent>> m_components;
     QRandomGenerator m_random;
@@ -296,12 +294,12 @@ void tst_Stress::cleanupTestCase()
     m_alive.clear();
     m_components.clear();
     m_engine.reset();
-    m_server.reset();
+    m_fixture.stopServer();
 }
 
 void tst_Stress::buildModel()
 {
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     for (int type = GPIT_OutputBool; type <= GPIT_AutoDetect; ++type) {
         for (int i = 0; i < kGpisPerType; ++i) {
             FakeGpi gpi;
@@ -354,7 +352,7 @@ QString tst_Stress::randomText()
 
 void tst_Stress::stormBurst(QRandomGenerator &random)
 {
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     for (int n = 0; n < kStormBurst; ++n) {
         const QString &name = m_inputGpis.at(int(random.bounded(m_inputGpis.size())));
         const int roll = int(random.bounded(10));
@@ -399,7 +397,7 @@ void tst_Stress::injectFault()
     const QString gpi = m_random.bounded(2) ? QString()
                                             : gpiName(int(m_random.bounded(GPIT_AutoDetect + 1)),
                                                       int(m_random.bounded(kGpisPerType)));
-    m_server->setFault(QLatin1String(method), result, out, 1 + int(m_random.bounded(8)), gpi);
+    server().setFault(QLatin1String(method), result, out, 1 + int(m_random.bounded(8)), gpi);
     ++m_faults;
 }
 
@@ -595,7 +593,7 @@ bool tst_Stress::idle() const
 // display has one of its own, since two writers on one display interleave.
 void tst_Stress::settle(QStringList *failures)
 {
-    FakeGpiServer &server = *m_server;
+    FakeGpiServer &server = this->server();
     std::vector<Entry> inputs;
     std::vector<Entry> outputs;
     std::vector<Entry> lists;
@@ -807,7 +805,7 @@ QStringList tst_Stress::mismatches(const std::vector<Entry> &inputs, bool afterC
 {
     QStringList failures;
     for (const Entry &entry : inputs) {
-        const FakeGpi gpi = m_server->gpi(entry.requested);
+        const FakeGpi gpi = server().gpi(entry.requested);
         QObject *object = entry.object;
         QVariant expected;
         QVariant actual;
@@ -842,10 +840,8 @@ void tst_Stress::stress()
 {
     const int seconds = stressSeconds();
 
-    m_portHandles = LeakCounters::openHandles();
-    m_server = std::make_unique<FakeGpiServer>();
+    m_fixture.start();
     buildModel();
-    m_baseline = m_server->portSnapshot();
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral(GPI_QML_DIR));
@@ -865,15 +861,15 @@ void tst_Stress::stress()
     int survivors = 0;
     int holds = 0;
     {
-        SlowServer slow(*m_server, m_random.generate());
+        SlowServer slow(server(), m_random.generate());
         const auto report = [this, &slow] {
             const int held = slow.holding();
             return QStringLiteral("alive %1, events %2, server objects %3, references %4, "
                                   "slow server holding %5")
                 .arg(m_aliveCount.load())
                 .arg(m_events.load())
-                .arg(m_server->liveObjects())
-                .arg(m_server->outstandingReferences())
+                .arg(server().liveObjects())
+                .arg(server().outstandingReferences())
                 .arg(QLatin1String(held ? kSlowMethods[held - 1] : "nothing"))
                 .toStdString();
         };
@@ -900,7 +896,7 @@ void tst_Stress::stress()
                 storm->fire();
             injectFault();
             if (iteration % 97 == 0)
-                m_server->clearFaults();
+                server().clearFaults();
             for (int op = 0; op < kOpsPerIteration; ++op) {
                 step(target);
                 if (QTest::currentTestFailed())
@@ -921,7 +917,7 @@ void tst_Stress::stress()
             // before the creation that made them has completed would look
             // like a race. The slower run keeps the log small enough.
             if (iteration % 16 == 0)
-                m_server->clearCalls();
+                server().clearCalls();
 #endif
             created = 0;
             for (int n : m_created)
@@ -933,12 +929,12 @@ void tst_Stress::stress()
         storms.clear();
         holds = slow.holds();
         slow.stop();
-        m_server->clearFaults();
+        server().clearFaults();
 
         watchdog.kick("waiting for every creation to complete");
         QTRY_VERIFY_WITH_TIMEOUT(idle(), kSettleTimeoutMs);
 #ifndef GPI_STRESS_TSAN
-        m_server->clearCalls();
+        server().clearCalls();
 #endif
         watchdog.kick("comparing the survivors with the server");
         survivors = int(m_alive.size());
@@ -954,9 +950,7 @@ void tst_Stress::stress()
         watchdog.kick("waiting for the thread pool");
         GpiPool::pool()->waitForDone();
     }
-    QCOMPARE(m_server->liveObjects(), 0);
-    QCOMPARE(m_server->outstandingReferences(), 0L);
-    QCOMPARE(m_server->portSnapshot(), m_baseline);
+    m_fixture.verifyNoLeaks();
     // Worker threads are detached as they finish: give them the moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(taskCount() <= threadsAtStart, 30000);
 
@@ -979,8 +973,6 @@ void tst_Stress::stress()
 
     m_components.clear();
     m_engine.reset();
-    m_server.reset();
-    QCOMPARE(LeakCounters::openHandles(), m_portHandles);
 }
 
 QTEST_GUILESS_MAIN(tst_Stress)

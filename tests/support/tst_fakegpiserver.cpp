@@ -1,8 +1,7 @@
 // The fake server keeps the promises its header makes; the plug-in's tests
 // rely on them.
 #include "core/ownedbstr.h"
-#include "fakegpiserver.h"
-#include "leakcounters.h"
+#include "gpitestfixture.h"
 
 #include <QtTest>
 
@@ -56,21 +55,18 @@ private slots:
     void countersAndNoServer();
 
 private:
-    long m_baseBstrs = 0;
-    long m_baseHandles = 0;
+    GpiTestFixture m_fixture;
 };
 
 void tst_FakeGpiServer::init()
 {
     CoInitialize(nullptr);
-    m_baseBstrs = LeakCounters::liveBstrs();
-    m_baseHandles = LeakCounters::openHandles();
+    m_fixture.start(GpiTestFixture::Server::None);
 }
 
 void tst_FakeGpiServer::cleanup()
 {
-    QCOMPARE(LeakCounters::liveBstrs(), m_baseBstrs);
-    QCOMPARE(LeakCounters::openHandles(), m_baseHandles);
+    m_fixture.verifyNoLeaks();
     CoUninitialize();
 }
 
