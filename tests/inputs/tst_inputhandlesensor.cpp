@@ -188,4 +188,4 @@ void tst_InputHandleSensor::renameFollowsTheNewGpi()
 }
 
 QTEST_GUILESS_MAIN(tst_InputHandleSensor)
-#include "tst_inputhandle_sensor.moc"
+#include "tst_inputhandlesensor.moc"
