@@ -5,9 +5,9 @@
 # the plug-in module or the simulator, which export only their entry points:
 # its symbols are hidden.
 function(gpi_layer target folder)
-    set(_root ${CMAKE_BINARY_DIR}/include/${folder})
+    set(_root ${PROJECT_BINARY_DIR}/include/${folder})
     file(MAKE_DIRECTORY ${_root})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${_root}/${folder} SYMBOLIC)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${_root}/${folder} SYMBOLIC)
     get_target_property(_type ${target} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY")
         target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${_root}>)

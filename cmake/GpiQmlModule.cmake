@@ -16,6 +16,14 @@ function(gpi_qml_module target qmldir dir)
         set_target_properties(${target} PROPERTIES PREFIX "" DEBUG_POSTFIX d)
     endif()
     configure_file(${qmldir} ${dir}/qmldir COPYONLY)
+    # What an install of the module copies beside the library; a file made at
+    # build time is added with gpi_qml_module_files().
+    set_target_properties(${target} PROPERTIES GPI_QML_MODULE_DIR ${dir} GPI_QML_FILES ${dir}/qmldir)
+endfunction()
+
+# gpi_qml_module_files(TARGET FILE...): more files of TARGET's module to install.
+function(gpi_qml_module_files target)
+    set_property(TARGET ${target} APPEND PROPERTY GPI_QML_FILES ${ARGN})
 endfunction()
 
 set(GPI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -118,4 +126,5 @@ function(gpi_qml_typeinfo target uri version dir)
             -P ${GPI_CMAKE_DIR}/gpidumptypes.cmake
         COMMENT "Dumping ${uri}/plugins.qmltypes"
         VERBATIM)
+    gpi_qml_module_files(${target} ${dir}/plugins.qmltypes)
 endfunction()

@@ -1,0 +1,105 @@
+# The install: both QML modules under GPI_QML_INSTALL_DIR, the port's shared
+# library in the library directory, and a CMake package through which an
+# application finds the import directory and links the simulator for its own
+# tests. Included once every target exists; GpiInstallDirs chose the places.
+include(CMakePackageConfigHelpers)
+
+# The absolute place of an install destination for the configured prefix.
+function(gpi_full_path out dir)
+    if(IS_ABSOLUTE ${dir})
+        set(${out} ${dir} PARENT_SCOPE)
+    else()
+        set(${out} ${CMAKE_INSTALL_PREFIX}/${dir} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# gpi_install_rpath(TARGET DESTINATION DIR...): TARGET, installed into
+# DESTINATION, finds its libraries in the install destinations DIR..., each
+# relative to itself, so that the whole install can move to another prefix.
+function(gpi_install_rpath target destination)
+    gpi_full_path(_from ${destination})
+    set(_rpath "")
+    foreach(_dir IN LISTS ARGN)
+        gpi_full_path(_to ${_dir})
+        file(RELATIVE_PATH _relative ${_from} ${_to})
+        string(REGEX REPLACE "/$" "" _relative "${_relative}")
+        if(_relative)
+            list(APPEND _rpath "$ORIGIN/${_relative}")
+        else()
+            list(APPEND _rpath "$ORIGIN")
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${_rpath}")
+endfunction()
+
+# A QML module: its plug-in and the files gpi_qml_module() recorded, in the
+# directory of the module's name under the import directory, each file at its
+# place in the build's module directory.
+function(gpi_install_qml_module target out_destination)
+    get_target_property(_dir ${target} GPI_QML_MODULE_DIR)
+    get_target_property(_files ${target} GPI_QML_FILES)
+    get_filename_component(_name ${_dir} NAME)
+    set(_destination ${GPI_QML_INSTALL_DIR}/${_name})
+    install(TARGETS ${target} LIBRARY DESTINATION ${_destination})
+    foreach(_file IN LISTS _files)
+        file(RELATIVE_PATH _relative ${_dir} ${_file})
+        get_filename_component(_subdir ${_relative} DIRECTORY)
+        install(FILES ${_file} DESTINATION ${_destination}/${_subdir})
+    endforeach()
+    set(${out_destination} ${_destination} PARENT_SCOPE)
+endfunction()
+
+gpi_install_qml_module(gpienumeratorplugin _gpi_plugin_dir)
+gpi_install_qml_module(gpisimulatorplugin _gpi_sim_dir)
+
+# The plug-in and every GPI server library of a process share the one copy of
+# the port; the simulator sits in its module's directory, where its QML
+# plug-in finds it.
+install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS gpisim EXPORT GPIEnumeratorTargets
+        LIBRARY DESTINATION ${_gpi_sim_dir}
+        RUNTIME DESTINATION ${_gpi_sim_dir}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(NOT WIN32)
+    gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${CMAKE_INSTALL_LIBDIR})
+    gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir} ${_gpi_sim_dir} ${CMAKE_INSTALL_LIBDIR})
+    gpi_install_rpath(gpisim ${_gpi_sim_dir} ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+# The simulator's control API and the port's declarations it uses, with the
+# paths its includes name.
+install(FILES
+        ${PROJECT_SOURCE_DIR}/sim/gpisimulator.h
+        ${PROJECT_SOURCE_DIR}/sim/gpisimconfig.h
+        ${PROJECT_SOURCE_DIR}/sim/gpisimglobal.h
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/src/platform/win32.h
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform)
+install(FILES ${PROJECT_SOURCE_DIR}/src/platform/port/api.h
+              ${PROJECT_SOURCE_DIR}/src/platform/port/types.h
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform/port)
+
+install(EXPORT GPIEnumeratorTargets NAMESPACE GPIEnumerator::
+        DESTINATION ${GPI_CMAKE_INSTALL_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/GPIEnumeratorConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/GPIEnumeratorConfig.cmake
+    INSTALL_DESTINATION ${GPI_CMAKE_INSTALL_DIR}
+    PATH_VARS GPI_QML_INSTALL_DIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/GPIEnumeratorConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/GPIEnumeratorConfig.cmake
+              ${PROJECT_BINARY_DIR}/GPIEnumeratorConfigVersion.cmake
+        DESTINATION ${GPI_CMAKE_INSTALL_DIR})
+
+# A project that builds this tree as a subproject sees what find_package
+# would give it, under the same names.
+if(NOT PROJECT_IS_TOP_LEVEL)
+    add_library(GPIEnumerator::gpisim ALIAS gpisim)
+    set(GPIEnumerator_QML_IMPORT_DIR ${GPI_QML_DIR} PARENT_SCOPE)
+    set(GPIEnumerator_QT_MAJOR ${GPI_QT_MAJOR} PARENT_SCOPE)
+endif()
+
+if(PROJECT_IS_TOP_LEVEL)
+    include(GpiPackage)
+endif()

@@ -1,0 +1,61 @@
+# Where `cmake --install` puts things. Every destination is relative to the
+# prefix, so that `cmake --install <build> --prefix X` moves all of it under X
+# and the installed libraries still find each other (relative RUNPATH).
+#
+# GPI_QML_INSTALL_DIR is Qt's own QML import directory taken relative to Qt's
+# prefix (lib/<arch>/qt5/qml on Debian). A top-level build given no prefix
+# installs into Qt's prefix, so that by default the modules land where the
+# QML engine looks. Both are cached by the first configure and kept by every
+# later one.
+
+# gpi_qt_paths(PREFIX_VAR QML_VAR): Qt's prefix and QML directory, both
+# absolute; empty when Qt cannot tell.
+function(gpi_qt_paths prefix_var qml_var)
+    set(_prefix "")
+    set(_qml "")
+    if(DEFINED QT${GPI_QT_MAJOR}_INSTALL_PREFIX AND DEFINED QT${GPI_QT_MAJOR}_INSTALL_QML)
+        # Qt 6 states them in its CMake package, the QML directory relative.
+        set(_prefix ${QT${GPI_QT_MAJOR}_INSTALL_PREFIX})
+        set(_qml ${_prefix}/${QT${GPI_QT_MAJOR}_INSTALL_QML})
+    elseif(TARGET Qt${GPI_QT_MAJOR}::qmake)
+        get_target_property(_qmake Qt${GPI_QT_MAJOR}::qmake IMPORTED_LOCATION)
+        execute_process(COMMAND ${_qmake} -query QT_INSTALL_PREFIX
+                        OUTPUT_VARIABLE _prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+                        RESULT_VARIABLE _failed1 ERROR_QUIET)
+        execute_process(COMMAND ${_qmake} -query QT_INSTALL_QML
+                        OUTPUT_VARIABLE _qml OUTPUT_STRIP_TRAILING_WHITESPACE
+                        RESULT_VARIABLE _failed2 ERROR_QUIET)
+        if(_failed1 OR _failed2)
+            set(_prefix "")
+            set(_qml "")
+        endif()
+    endif()
+    set(${prefix_var} "${_prefix}" PARENT_SCOPE)
+    set(${qml_var} "${_qml}" PARENT_SCOPE)
+endfunction()
+
+if(GPI_WITH_QT)
+    gpi_qt_paths(_gpi_qt_prefix _gpi_qt_qml)
+    # A cross build's Qt is a staging copy: its prefix is no place to install.
+    if(PROJECT_IS_TOP_LEVEL AND CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
+       AND NOT CMAKE_CROSSCOMPILING AND _gpi_qt_prefix)
+        set(CMAKE_INSTALL_PREFIX ${_gpi_qt_prefix} CACHE PATH "Install path prefix" FORCE)
+    endif()
+endif()
+# After the prefix is settled: Debian's library directory depends on it.
+include(GNUInstallDirs)
+
+set(GPI_INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR}/GPIEnumerator)
+set(GPI_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/GPIEnumerator)
+
+if(GPI_WITH_QT)
+    set(_gpi_qml_default ${CMAKE_INSTALL_LIBDIR}/qt${GPI_QT_MAJOR}/qml)
+    if(_gpi_qt_qml)
+        file(RELATIVE_PATH _gpi_relative ${_gpi_qt_prefix} ${_gpi_qt_qml})
+        if(NOT _gpi_relative MATCHES "^\\.\\./")
+            set(_gpi_qml_default ${_gpi_relative})
+        endif()
+    endif()
+    set(GPI_QML_INSTALL_DIR ${_gpi_qml_default} CACHE PATH
+        "QML import directory to install the modules into, relative to the prefix")
+endif()
