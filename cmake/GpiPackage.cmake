@@ -1,7 +1,14 @@
 # `cpack` in the build directory: a Debian package of the install. Its prefix
 # is /usr, so that the modules land in the distribution's QML directory when
 # GPI_QML_INSTALL_DIR is Qt's own (the default).
-set(CPACK_PACKAGE_NAME gpienumerator)
+# One package per Qt major; they share the headers and the CMake package.
+if(GPI_QT_MAJOR EQUAL 5)
+    set(CPACK_PACKAGE_NAME gpienumerator)
+    set(CPACK_DEBIAN_PACKAGE_CONFLICTS gpienumerator-qt6)
+else()
+    set(CPACK_PACKAGE_NAME gpienumerator-qt${GPI_QT_MAJOR})
+    set(CPACK_DEBIAN_PACKAGE_CONFLICTS gpienumerator)
+endif()
 set(CPACK_PACKAGE_VENDOR GPIEnumerator)
 set(CPACK_PACKAGE_CONTACT "GPIEnumerator maintainers <gpienumerator@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "QML types for a mixing console's GPIs, with a simulated GPI server")
