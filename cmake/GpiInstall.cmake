@@ -68,7 +68,9 @@ if(NOT WIN32)
 endif()
 
 # The simulator's control API and the port's declarations it uses, with the
-# paths its includes name.
+# paths its includes name; the exported targets find them there.
+target_include_directories(gpiplatform INTERFACE $<INSTALL_INTERFACE:${GPI_INCLUDE_INSTALL_DIR}>)
+target_include_directories(gpisim PUBLIC $<INSTALL_INTERFACE:${GPI_INCLUDE_INSTALL_DIR}>)
 install(FILES
         ${PROJECT_SOURCE_DIR}/sim/gpisimulator.h
         ${PROJECT_SOURCE_DIR}/sim/gpisimconfig.h
