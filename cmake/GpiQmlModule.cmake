@@ -18,7 +18,9 @@ function(gpi_qml_module target qmldir dir)
     configure_file(${qmldir} ${dir}/qmldir COPYONLY)
     # What an install of the module copies beside the library; a file made at
     # build time is added with gpi_qml_module_files().
-    set_target_properties(${target} PROPERTIES GPI_QML_MODULE_DIR ${dir} GPI_QML_FILES ${dir}/qmldir)
+    set_target_properties(${target} PROPERTIES
+        GPI_QML_MODULE_DIR ${dir}
+        GPI_QML_FILES ${dir}/qmldir)
 endfunction()
 
 # gpi_qml_module_files(TARGET FILE...): more files of TARGET's module to install.

@@ -13,7 +13,8 @@ TestCase {
 
     function connected(component, gpi) {
         const object = createTemporaryObject(component, root)
-        const done = createTemporaryObject(spyComponent, root, { "target": object, "signalName": "initComplete" })
+        const done = createTemporaryObject(spyComponent, root,
+                                           { "target": object, "signalName": "initComplete" })
         object.name = gpi
         done.wait()
         compare(object.isValid, 1, gpi + " is served")
