@@ -66,7 +66,6 @@ int main(int argc, char *argv[])
         // No OpenGL without a display: Qt Quick renders in software.
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     }
-    setDefault("GPI_INPROC_SERVERS", GPIDEMO_INPROC_SERVER);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("gpidemo"));

@@ -2,6 +2,8 @@
 
 #include "contract/gpitype.h"
 #include "simcomobject.h"
+#include "simcopies.h"
+#include "simlog.h"
 #include "simserver.h"
 
 #include <QCoreApplication>
@@ -9,9 +11,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcSim, "GPISimulator")
+
+namespace {
 
 // A configuration is a few kilobytes; this keeps a path such as /dev/zero from
 // eating the memory.
@@ -110,6 +112,8 @@ GpiSimulator::GpiSimulator()
     // the application's thread, which outlives it.
     if (QCoreApplication *app = QCoreApplication::instance())
         moveToThread(app->thread());
+    // Whoever plays the hardware of a refused copy is told so.
+    SimCopies::serves();
     configure(qEnvironmentVariable("GPISIM_CONFIG"));
 }
 

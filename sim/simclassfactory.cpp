@@ -2,7 +2,14 @@
 
 #include "contract/gpiinterfaces.h"
 #include "gpisimulator.h"
+#include "simcopies.h"
 #include "simenumerator.h"
+
+SimClassFactory &SimClassFactory::instance()
+{
+    static SimClassFactory factory;
+    return factory;
+}
 
 HRESULT SimClassFactory::create(REFIID iid, void **out)
 {
@@ -14,10 +21,9 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID *out)
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!IsEqualCLSID(clsid, CLSID_GpiEnumerator))
+    if (!IsEqualCLSID(clsid, CLSID_GpiEnumerator) || !SimCopies::serves())
         return CLASS_E_CLASSNOTAVAILABLE;
-    static SimClassFactory factory;
-    return factory.QueryInterface(iid, out);
+    return SimClassFactory::instance().QueryInterface(iid, out);
 }
 
 HRESULT DllCanUnloadNow()

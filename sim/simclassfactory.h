@@ -6,6 +6,9 @@
 // its reference count is not what keeps it alive.
 class SimClassFactory : public ComClassFactory
 {
+public:
+    static SimClassFactory &instance();
+
 protected:
     HRESULT create(REFIID iid, void **out) override;
 };

@@ -4,6 +4,7 @@
 
 #include "contract/gpiinterfaces.h"
 #include "gpisimglobal.h"
+#include "simcopies.h"
 
 #include <olectl.h>
 
@@ -19,26 +20,6 @@ std::wstring classKey()
     wchar_t clsid[40] = {};
     StringFromGUID2(CLSID_GpiEnumerator, clsid, int(std::size(clsid)));
     return std::wstring(L"Software\\Classes\\CLSID\\") + clsid;
-}
-
-std::wstring modulePath()
-{
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&DllRegisterServer), &self))
-        return {};
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(self, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 LSTATUS setString(HKEY key, const wchar_t *name, const std::wstring &value)
@@ -82,7 +63,7 @@ LSTATUS unregisterUnder(HKEY root)
 
 HRESULT DllRegisterServer()
 {
-    const std::wstring module = modulePath();
+    const std::wstring module = SimCopies::thisFile().toStdWString();
     if (module.empty())
         return SELFREG_E_CLASS;
     if (registerUnder(HKEY_CURRENT_USER, module) != ERROR_SUCCESS)

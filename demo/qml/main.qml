@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import GPISimulator 1.0
 import "."
 
 ApplicationWindow {
@@ -93,12 +94,19 @@ ApplicationWindow {
                 Layout.minimumHeight: 160
             }
         }
-        HardwarePanel {
+        GpiSimulatorPanel {
             id: hardware
             Layout.preferredWidth: 430
             Layout.fillHeight: true
+            background: Rectangle {
+                color: Theme.hardware
+                radius: 6
+                border.color: Theme.hardwareBorder
+            }
         }
     }
+
+    HardwareLog {}
 
     Scenario {
         id: scenario

@@ -3,7 +3,8 @@
 #include <QQmlExtensionPlugin>
 
 // GPISimulator 1.0: the singleton GpiSimulator, through which QML plays the
-// simulated hardware and watches its outputs.
+// simulated hardware and watches its outputs, and GpiSimulatorPanel, which
+// shows it all. Importing the module makes the simulator the engine's server.
 class GpiSimulatorPlugin : public QQmlExtensionPlugin
 {
     Q_OBJECT
@@ -11,4 +12,5 @@ class GpiSimulatorPlugin : public QQmlExtensionPlugin
 
 public:
     void registerTypes(const char *uri) override;
+    void initializeEngine(QQmlEngine *engine, const char *uri) override;
 };

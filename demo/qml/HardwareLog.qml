@@ -1,0 +1,58 @@
+import QtQuick 2.15
+import GPISimulator 1.0
+
+// Reports every change the simulated hardware shows to the demo's transcript,
+// once per change of what it would show.
+QtObject {
+    id: log
+
+    property var types: ({})
+    // The last report per GPI: a display written in several runs reports once.
+    property var last: ({})
+
+    function typeOf(name) {
+        if (types[name] === undefined)
+            types[name] = GpiSimulator.gpiInfo(name).type || ""
+        return types[name]
+    }
+
+    function write(name, property, value) {
+        const line = property + "=" + String(value)
+        if (last[name] === line)
+            return
+        last[name] = line
+        demo.hardware(name, property, value)
+    }
+
+    function report(name) {
+        switch (typeOf(name)) {
+        case "GPIT_InputHandle":
+        case "GPIT_OutputHandle":
+            write(name, "raw", GpiSimulator.handleOutput(name))
+            break
+        case "GPIT_Sensor":
+            write(name, "reading", GpiSimulator.sensorValue(name))
+            break
+        case "GPIT_InputWheel":
+            write(name, "position", GpiSimulator.wheelPosition(name))
+            break
+        case "GPIT_OutputText":
+            write(name, "display", GpiSimulator.displayLines(name)
+                  .map(function (line) { return line.replace(/\s+$/, "") }).join(" | "))
+            break
+        case "GPIT_OutputBool":
+            write(name, GpiSimulator.isPulsing(name) ? "state (pulse)" : "state",
+                  GpiSimulator.outputState(name))
+            break
+        default:
+            write(name, "state", GpiSimulator.outputState(name))
+            break
+        }
+    }
+
+    property Connections changes: Connections {
+        target: GpiSimulator
+        function onChanged(name) { log.report(name) }
+        function onConfigured() { log.types = ({}) }
+    }
+}

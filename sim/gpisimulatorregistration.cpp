@@ -1,0 +1,31 @@
+#include "gpisimulatorregistration.h"
+
+#include "contract/gpiinterfaces.h"
+#include "simclassfactory.h"
+#include "simcopies.h"
+#include "simlog.h"
+
+GpiSimulatorRegistration::GpiSimulatorRegistration(QObject *parent) : QObject(parent)
+{
+    if (!SimCopies::serves())
+        return;
+    // Balanced only when it succeeded: a thread in another apartment keeps it.
+    m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+    const HRESULT hr = CoRegisterClassObject(CLSID_GpiEnumerator,
+                                             static_cast<IUnknown *>(&SimClassFactory::instance()),
+                                             CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
+    if (FAILED(hr)) {
+        m_cookie = 0;
+        qCWarning(lcSim).noquote()
+            << QStringLiteral("the simulator could not be registered in the process: 0x%1")
+                   .arg(quint32(hr), 8, 16, QLatin1Char('0'));
+    }
+}
+
+GpiSimulatorRegistration::~GpiSimulatorRegistration()
+{
+    if (m_cookie)
+        CoRevokeClassObject(m_cookie);
+    if (m_comInitialized)
+        CoUninitialize();
+}
