@@ -73,6 +73,7 @@ target_include_directories(gpiplatform INTERFACE $<INSTALL_INTERFACE:${GPI_INCLU
 target_include_directories(gpisim PUBLIC $<INSTALL_INTERFACE:${GPI_INCLUDE_INSTALL_DIR}>)
 install(FILES
         ${PROJECT_SOURCE_DIR}/sim/gpisimulator.h
+        ${PROJECT_SOURCE_DIR}/sim/gpisimulatorregistration.h
         ${PROJECT_SOURCE_DIR}/sim/gpisimconfig.h
         ${PROJECT_SOURCE_DIR}/sim/gpisimglobal.h
         DESTINATION ${GPI_INCLUDE_INSTALL_DIR})

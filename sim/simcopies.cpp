@@ -11,7 +11,7 @@
 namespace {
 
 // Never freed: another copy may read it until the process ends.
-std::atomic<const char *> g_servingFile{nullptr};
+std::atomic<const QByteArray *> g_servingFile{nullptr};
 
 // Serialises the decisions of every copy in the process. A named event is the
 // one lock that all copies share, whatever file each was loaded from; the pid
@@ -47,7 +47,8 @@ private:
 
 const char *GpiSimulatorServingFile()
 {
-    return g_servingFile.load(std::memory_order_acquire);
+    const QByteArray *file = g_servingFile.load(std::memory_order_acquire);
+    return file ? file->constData() : nullptr;
 }
 
 bool SimCopies::serves()
@@ -68,6 +69,6 @@ bool SimCopies::decide()
                    .arg(others.first(), self);
         return false;
     }
-    g_servingFile.store((new QByteArray(self.toUtf8()))->constData(), std::memory_order_release);
+    g_servingFile.store(new QByteArray(self.toUtf8()), std::memory_order_release);
     return true;
 }
