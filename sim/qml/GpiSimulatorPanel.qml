@@ -10,58 +10,56 @@ import GPISimulator 1.0
 Pane {
     id: panel
 
-    // Bumped on every change the simulator reports; the read-outs depend on it.
-    property int revision: 0
-    // Bumped on every configuration; what is read from the configuration
-    // depends on it.
-    property int configuration: 0
     // The width of the name before a fader, a wheel or a sensor.
     property real nameWidth: 110
 
-    function info(name) {
-        return (panel.configuration, GpiSimulator.gpiInfo(name))
-    }
+    // The panel's own state, not part of its interface.
+    QtObject {
+        id: d
 
-    // The GPIs of each section. Replaced only when the names change, so that a
-    // new configuration of the same GPIs keeps the controls and updates them.
-    property var sections: ({})
-    function rebuild() {
-        const names = function (type) { return GpiSimulator.gpiNames(type) }
-        const keys = names("GPIT_InputBool")
-        // A key's LED is shown at the key.
-        const keyLeds = keys.map(function (key) { return GpiSimulator.gpiInfo(key).led || "" })
-        const built = {
-            keys: keys,
-            lamps: names("GPIT_OutputBool")
-                .filter(function (name) { return keyLeds.indexOf(name) < 0 })
-                .concat(names("GPIT_OutputCommand"), names("GPIT_InputCommand"),
-                        names("GPIT_AutoDetect"), names("GPIT_SynchroByOr"),
-                        names("GPIT_SynchroByAnd"), names("GPIT_SynchroByExcl")),
-            faders: names("GPIT_InputHandle"),
-            motorFaders: names("GPIT_OutputHandle"),
-            wheels: names("GPIT_InputWheel"),
-            sensors: names("GPIT_Sensor"),
-            displays: names("GPIT_OutputText")
+        // Bumped on every change the simulator reports; the read-outs depend on it.
+        property int revision: 0
+        // Bumped on every configuration; what is read from it depends on it.
+        property int configuration: 0
+        // The GPIs of each section. Replaced only when the names change, so that
+        // a new configuration of the same GPIs keeps the controls and updates them.
+        property var sections: ({ keys: [], lamps: [], faders: [], motorFaders: [], wheels: [],
+                                  sensors: [], displays: [] })
+
+        function info(name) {
+            return (d.configuration, GpiSimulator.gpiInfo(name))
         }
-        if (JSON.stringify(built) !== JSON.stringify(sections))
-            sections = built
-        configuration++
+
+        function rebuild() {
+            const names = function (type) { return GpiSimulator.gpiNames(type) }
+            const keys = names("GPIT_InputBool")
+            // A key's LED is shown at the key.
+            const keyLeds = keys.map(function (key) { return GpiSimulator.gpiInfo(key).led || "" })
+            const built = {
+                keys: keys,
+                lamps: names("GPIT_OutputBool")
+                    .filter(function (name) { return keyLeds.indexOf(name) < 0 })
+                    .concat(names("GPIT_OutputCommand"), names("GPIT_InputCommand"),
+                            names("GPIT_AutoDetect"), names("GPIT_SynchroByOr"),
+                            names("GPIT_SynchroByAnd"), names("GPIT_SynchroByExcl")),
+                faders: names("GPIT_InputHandle"),
+                motorFaders: names("GPIT_OutputHandle"),
+                wheels: names("GPIT_InputWheel"),
+                sensors: names("GPIT_Sensor"),
+                displays: names("GPIT_OutputText")
+            }
+            if (JSON.stringify(built) !== JSON.stringify(d.sections))
+                d.sections = built
+            d.configuration++
+        }
     }
 
-    readonly property var keys: sections.keys || []
-    readonly property var lamps: sections.lamps || []
-    readonly property var faders: sections.faders || []
-    readonly property var motorFaders: sections.motorFaders || []
-    readonly property var wheels: sections.wheels || []
-    readonly property var sensors: sections.sensors || []
-    readonly property var displays: sections.displays || []
-
-    Component.onCompleted: rebuild()
+    Component.onCompleted: d.rebuild()
 
     Connections {
         target: GpiSimulator
-        function onChanged() { panel.revision++ }
-        function onConfigured() { panel.rebuild() }
+        function onChanged() { d.revision++ }
+        function onConfigured() { d.rebuild() }
     }
 
     ScrollView {
@@ -85,21 +83,21 @@ Pane {
 
             GroupBox {
                 title: "Keys"
-                visible: panel.keys.length > 0
+                visible: d.sections.keys.length > 0
                 Layout.fillWidth: true
                 Flow {
                     width: parent.width
                     spacing: 6
                     Repeater {
-                        model: panel.keys
+                        model: d.sections.keys
                         ColumnLayout {
                             id: key
-                            readonly property string led: panel.info(modelData).led || ""
+                            readonly property string led: d.info(modelData).led || ""
                             spacing: 2
                             Button {
                                 objectName: "key:" + modelData
                                 text: modelData
-                                down: pressed || (panel.revision, GpiSimulator.outputState(modelData) !== 0)
+                                down: pressed || (d.revision, GpiSimulator.outputState(modelData) !== 0)
                                 onPressed: GpiSimulator.press(modelData)
                                 onReleased: GpiSimulator.release(modelData)
                                 onCanceled: GpiSimulator.release(modelData)
@@ -108,7 +106,7 @@ Pane {
                                 objectName: "lamp:" + key.led
                                 Layout.alignment: Qt.AlignHCenter
                                 visible: key.led !== ""
-                                on: (panel.revision, GpiSimulator.outputState(key.led) !== 0)
+                                on: (d.revision, GpiSimulator.outputState(key.led) !== 0)
                             }
                         }
                     }
@@ -117,20 +115,20 @@ Pane {
 
             GroupBox {
                 title: "Lamps"
-                visible: panel.lamps.length > 0
+                visible: d.sections.lamps.length > 0
                 Layout.fillWidth: true
                 Flow {
                     width: parent.width
                     spacing: 8
                     Repeater {
-                        model: panel.lamps
+                        model: d.sections.lamps
                         Row {
                             spacing: 4
                             SimLamp {
                                 objectName: "lamp:" + modelData
                                 anchors.verticalCenter: parent.verticalCenter
                                 litColor: "#58d68d"
-                                on: (panel.revision, GpiSimulator.outputState(modelData) !== 0)
+                                on: (d.revision, GpiSimulator.outputState(modelData) !== 0)
                             }
                             Label { text: modelData }
                         }
@@ -140,39 +138,39 @@ Pane {
 
             GroupBox {
                 title: "Faders"
-                visible: panel.faders.length + panel.motorFaders.length > 0
+                visible: d.sections.faders.length + d.sections.motorFaders.length > 0
                 Layout.fillWidth: true
                 ColumnLayout {
                     width: parent.width
                     Repeater {
-                        model: panel.faders
+                        model: d.sections.faders
                         RowLayout {
                             Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
                             Slider {
                                 objectName: "fader:" + modelData
                                 Layout.fillWidth: true
-                                from: panel.info(modelData).min
-                                to: panel.info(modelData).max
+                                from: d.info(modelData).min
+                                to: d.info(modelData).max
                                 stepSize: 1
-                                value: (panel.revision, GpiSimulator.handleOutput(modelData))
+                                value: (d.revision, GpiSimulator.handleOutput(modelData))
                                 onMoved: GpiSimulator.moveFader(modelData, Math.round(value))
                             }
-                            Label { text: (panel.revision, GpiSimulator.handleOutput(modelData)) }
+                            Label { text: (d.revision, GpiSimulator.handleOutput(modelData)) }
                         }
                     }
                     // Motor faders: moved by the application.
                     Repeater {
-                        model: panel.motorFaders
+                        model: d.sections.motorFaders
                         RowLayout {
                             Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
                             ProgressBar {
                                 objectName: "motor:" + modelData
                                 Layout.fillWidth: true
-                                from: panel.info(modelData).min
-                                to: panel.info(modelData).max
-                                value: (panel.revision, GpiSimulator.handleOutput(modelData))
+                                from: d.info(modelData).min
+                                to: d.info(modelData).max
+                                value: (d.revision, GpiSimulator.handleOutput(modelData))
                             }
-                            Label { text: (panel.revision, GpiSimulator.handleOutput(modelData)) }
+                            Label { text: (d.revision, GpiSimulator.handleOutput(modelData)) }
                         }
                     }
                 }
@@ -180,12 +178,12 @@ Pane {
 
             GroupBox {
                 title: "Wheels"
-                visible: panel.wheels.length > 0
+                visible: d.sections.wheels.length > 0
                 Layout.fillWidth: true
                 ColumnLayout {
                     width: parent.width
                     Repeater {
-                        model: panel.wheels
+                        model: d.sections.wheels
                         RowLayout {
                             Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
                             Button {
@@ -195,7 +193,7 @@ Pane {
                             }
                             Label {
                                 objectName: "wheel:" + modelData
-                                text: (panel.revision, GpiSimulator.wheelPosition(modelData))
+                                text: (d.revision, GpiSimulator.wheelPosition(modelData))
                                 horizontalAlignment: Text.AlignHCenter
                                 Layout.preferredWidth: 48
                             }
@@ -211,24 +209,24 @@ Pane {
 
             GroupBox {
                 title: "Sensors"
-                visible: panel.sensors.length > 0
+                visible: d.sections.sensors.length > 0
                 Layout.fillWidth: true
                 ColumnLayout {
                     width: parent.width
                     Repeater {
-                        model: panel.sensors
+                        model: d.sections.sensors
                         RowLayout {
                             Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
                             Slider {
                                 objectName: "sensor:" + modelData
                                 Layout.fillWidth: true
-                                from: panel.info(modelData).min
-                                to: panel.info(modelData).max
-                                value: (panel.revision, GpiSimulator.sensorValue(modelData))
+                                from: d.info(modelData).min
+                                to: d.info(modelData).max
+                                value: (d.revision, GpiSimulator.sensorValue(modelData))
                                 onMoved: GpiSimulator.setSensor(modelData, value)
                             }
                             Label {
-                                text: (panel.revision, GpiSimulator.sensorValue(modelData)).toFixed(1)
+                                text: (d.revision, GpiSimulator.sensorValue(modelData)).toFixed(1)
                             }
                         }
                     }
@@ -237,12 +235,12 @@ Pane {
 
             GroupBox {
                 title: "Displays"
-                visible: panel.displays.length > 0
+                visible: d.sections.displays.length > 0
                 Layout.fillWidth: true
                 ColumnLayout {
                     width: parent.width
                     Repeater {
-                        model: panel.displays
+                        model: d.sections.displays
                         ColumnLayout {
                             Label { text: modelData }
                             Rectangle {
@@ -255,7 +253,7 @@ Pane {
                                     objectName: "display:" + modelData
                                     x: 6
                                     y: 6
-                                    text: (panel.revision, GpiSimulator.displayLines(modelData).join("\n"))
+                                    text: (d.revision, GpiSimulator.displayLines(modelData).join("\n"))
                                     color: "#6cf0c2"
                                     font.family: "monospace"
                                 }
