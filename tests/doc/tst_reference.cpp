@@ -16,16 +16,34 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QList<QList<QByteArray>> qmldirLines(const QString &moduleDir)
+{
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray &line : readFile(moduleDir + "/qmldir").split('\n'))
+        lines << line.simplified().split(' ');
+    return lines;
+}
+
 // The type description that a module's qmldir names; empty when it names none.
 QString typeInfoOf(const QString &moduleDir)
 {
-    const QList<QByteArray> lines = readFile(moduleDir + "/qmldir").split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> words = line.simplified().split(' ');
+    for (const QList<QByteArray> &words : qmldirLines(moduleDir)) {
         if (words.size() == 2 && words.at(0) == "typeinfo")
             return moduleDir + '/' + QString::fromUtf8(words.at(1));
     }
     return {};
+}
+
+// The types a module's qmldir exports as QML files ("<Type> <version> <file>.qml",
+// not its internal ones), which a type description does not list.
+QStringList componentsOf(const QString &moduleDir)
+{
+    QStringList components;
+    for (const QList<QByteArray> &words : qmldirLines(moduleDir)) {
+        if (words.size() == 3 && words.at(0) != "internal" && words.at(2).endsWith(".qml"))
+            components << QString::fromUtf8(words.at(0));
+    }
+    return components;
 }
 
 struct Module
@@ -57,6 +75,7 @@ private:
     {
         QmlTypes offered;
         QmlTypes described;
+        QStringList components;
     };
     QMap<QString, Types> m_modules;
 };
@@ -66,7 +85,8 @@ void tst_Reference::initTestCase()
     const QByteArray index = readFile(GPI_REFERENCE_INDEX);
     QVERIFY2(!index.isEmpty(), "no reference index at " GPI_REFERENCE_INDEX);
     for (const Module &module : kModules) {
-        const QString typeInfo = typeInfoOf(QStringLiteral(GPI_QML_DIR "/") + module.name);
+        const QString moduleDir = QStringLiteral(GPI_QML_DIR "/") + module.name;
+        const QString typeInfo = typeInfoOf(moduleDir);
         if (typeInfo.isEmpty()) {
             QVERIFY2(!module.needsTypeInfo, qPrintable(module.name + " names no typeinfo"));
             qInfo("%s has no type description: not checked", qPrintable(module.name));
@@ -80,6 +100,7 @@ void tst_Reference::initTestCase()
         QVERIFY2(error.isEmpty(), qPrintable(typeInfo + ": " + error));
         types.described = typesOfReference(index, module.name, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        types.components = componentsOf(moduleDir);
         m_modules.insert(module.name, types);
     }
 }
@@ -89,7 +110,7 @@ void tst_Reference::describesEveryMember_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("type");
     for (auto it = m_modules.cbegin(); it != m_modules.cend(); ++it) {
-        for (const QString &type : it->offered.keys())
+        for (const QString &type : it->offered.keys() + it->components)
             QTest::newRow(qPrintable(it.key() + '.' + type)) << it.key() << type;
     }
 }
@@ -101,6 +122,9 @@ void tst_Reference::describesEveryMember()
     const Types &types = m_modules[module];
     QVERIFY2(types.described.contains(type), "the type has no page in the reference");
     QVERIFY2(!types.described[type].isAbstract, "described as abstract but has a QML name");
+    // A QML file's members are in no type description to compare with.
+    if (types.components.contains(type))
+        return;
     const QStringList missing = undescribedMembers(types.offered[type], types.described[type]);
     QVERIFY2(missing.isEmpty(), qPrintable("not described: " + missing.join(QLatin1String("; "))));
 }
@@ -123,6 +147,8 @@ void tst_Reference::describesNothingMore()
     QFETCH(QString, module);
     QFETCH(QString, type);
     const Types &types = m_modules[module];
+    if (types.components.contains(type))
+        return;
     QVERIFY2(types.offered.contains(type), "the module exports no type of this name");
     const QStringList stale = staleMembers(types.offered[type], types.described[type]);
     QVERIFY2(stale.isEmpty(), qPrintable("not in the module: " + stale.join(QLatin1String("; "))));

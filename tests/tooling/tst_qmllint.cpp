@@ -168,6 +168,7 @@ private slots:
             {"sim/qml", {}},
             {"tests/qml", {}},
             {"tests/qml/leak", {"probe"}},
+            {"tests/sim/inprocess", {}},
         };
         for (const auto &folder : folders) {
             const QDir dir(QString(GPI_SOURCE_DIR) + "/" + folder.folder);
