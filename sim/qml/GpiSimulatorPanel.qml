@@ -10,47 +10,40 @@ import GPISimulator 1.0
 Pane {
     id: panel
 
-    // The width of the name before a fader, a wheel or a sensor.
-    property real nameWidth: 110
-
     // The panel's own state, not part of its interface.
     QtObject {
         id: d
 
-        // Bumped on every change the simulator reports; the read-outs depend on it.
-        property int revision: 0
-        // Bumped on every configuration; what is read from it depends on it.
-        property int configuration: 0
-        // The GPIs of each section. Replaced only when the names change, so that
-        // a new configuration of the same GPIs keeps the controls and updates them.
+        // The GPIs of each section, as GpiSimulator.gpiInfo() describes them.
+        // Replaced only when they change, so that a new configuration of the same
+        // GPIs keeps the controls.
         property var sections: ({ keys: [], lamps: [], faders: [], motorFaders: [], wheels: [],
                                   sensors: [], displays: [] })
 
-        function info(name) {
-            return (d.configuration, GpiSimulator.gpiInfo(name))
-        }
-
         function rebuild() {
-            const names = function (type) { return GpiSimulator.gpiNames(type) }
-            const keys = names("GPIT_InputBool")
+            const infos = function (type) {
+                return GpiSimulator.gpiNames(type).map(function (name) {
+                    return GpiSimulator.gpiInfo(name)
+                })
+            }
+            const keys = infos("GPIT_InputBool")
             // A key's LED is shown at the key.
-            const keyLeds = keys.map(function (key) { return GpiSimulator.gpiInfo(key).led || "" })
+            const keyLeds = keys.map(function (key) { return key.led || "" })
             const built = {
                 keys: keys,
-                lamps: names("GPIT_OutputBool")
-                    .filter(function (name) { return keyLeds.indexOf(name) < 0 })
-                    .concat(names("GPIT_OutputCommand"), names("GPIT_InputCommand"),
-                            names("GPIT_AutoDetect"), names("GPIT_SynchroByOr"),
-                            names("GPIT_SynchroByAnd"), names("GPIT_SynchroByExcl")),
-                faders: names("GPIT_InputHandle"),
-                motorFaders: names("GPIT_OutputHandle"),
-                wheels: names("GPIT_InputWheel"),
-                sensors: names("GPIT_Sensor"),
-                displays: names("GPIT_OutputText")
+                lamps: infos("GPIT_OutputBool")
+                    .filter(function (info) { return keyLeds.indexOf(info.name) < 0 })
+                    .concat(infos("GPIT_OutputCommand"), infos("GPIT_InputCommand"),
+                            infos("GPIT_AutoDetect"), infos("GPIT_SynchroByOr"),
+                            infos("GPIT_SynchroByAnd"), infos("GPIT_SynchroByExcl")),
+                faders: infos("GPIT_InputHandle"),
+                motorFaders: infos("GPIT_OutputHandle"),
+                wheels: infos("GPIT_InputWheel"),
+                sensors: infos("GPIT_Sensor"),
+                displays: infos("GPIT_OutputText")
             }
             if (JSON.stringify(built) !== JSON.stringify(d.sections))
                 d.sections = built
-            d.configuration++
         }
     }
 
@@ -58,7 +51,6 @@ Pane {
 
     Connections {
         target: GpiSimulator
-        function onChanged() { d.revision++ }
         function onConfigured() { d.rebuild() }
     }
 
@@ -92,21 +84,25 @@ Pane {
                         model: d.sections.keys
                         ColumnLayout {
                             id: key
-                            readonly property string led: d.info(modelData).led || ""
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            readonly property string led: modelData.led || ""
                             spacing: 2
+                            SimGpiWatch { id: keyWatch; name: key.name }
+                            SimGpiWatch { id: ledWatch; name: key.led }
                             Button {
-                                objectName: "key:" + modelData
-                                text: modelData
-                                down: pressed || (d.revision, GpiSimulator.outputState(modelData) !== 0)
-                                onPressed: GpiSimulator.press(modelData)
-                                onReleased: GpiSimulator.release(modelData)
-                                onCanceled: GpiSimulator.release(modelData)
+                                objectName: "key:" + key.name
+                                text: key.name
+                                down: pressed || (keyWatch.revision, GpiSimulator.outputState(key.name) !== 0)
+                                onPressed: GpiSimulator.press(key.name)
+                                onReleased: GpiSimulator.release(key.name)
+                                onCanceled: GpiSimulator.release(key.name)
                             }
                             SimLamp {
                                 objectName: "lamp:" + key.led
                                 Layout.alignment: Qt.AlignHCenter
                                 visible: key.led !== ""
-                                on: (d.revision, GpiSimulator.outputState(key.led) !== 0)
+                                on: (ledWatch.revision, GpiSimulator.outputState(key.led) !== 0)
                             }
                         }
                     }
@@ -123,14 +119,18 @@ Pane {
                     Repeater {
                         model: d.sections.lamps
                         Row {
+                            id: lamp
+                            required property var modelData
+                            readonly property string name: modelData.name
                             spacing: 4
+                            SimGpiWatch { id: lampWatch; name: lamp.name }
                             SimLamp {
-                                objectName: "lamp:" + modelData
+                                objectName: "lamp:" + lamp.name
                                 anchors.verticalCenter: parent.verticalCenter
                                 litColor: "#58d68d"
-                                on: (d.revision, GpiSimulator.outputState(modelData) !== 0)
+                                on: (lampWatch.revision, GpiSimulator.outputState(lamp.name) !== 0)
                             }
-                            Label { text: modelData }
+                            Label { text: lamp.name }
                         }
                     }
                 }
@@ -145,32 +145,40 @@ Pane {
                     Repeater {
                         model: d.sections.faders
                         RowLayout {
-                            Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
+                            id: fader
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            SimGpiWatch { id: faderWatch; name: fader.name }
+                            Label { text: fader.name; Layout.preferredWidth: 110 }
                             Slider {
-                                objectName: "fader:" + modelData
+                                objectName: "fader:" + fader.name
                                 Layout.fillWidth: true
-                                from: d.info(modelData).min
-                                to: d.info(modelData).max
+                                from: fader.modelData.min
+                                to: fader.modelData.max
                                 stepSize: 1
-                                value: (d.revision, GpiSimulator.handleOutput(modelData))
-                                onMoved: GpiSimulator.moveFader(modelData, Math.round(value))
+                                value: (faderWatch.revision, GpiSimulator.handleOutput(fader.name))
+                                onMoved: GpiSimulator.moveFader(fader.name, Math.round(value))
                             }
-                            Label { text: (d.revision, GpiSimulator.handleOutput(modelData)) }
+                            Label { text: (faderWatch.revision, GpiSimulator.handleOutput(fader.name)) }
                         }
                     }
                     // Motor faders: moved by the application.
                     Repeater {
                         model: d.sections.motorFaders
                         RowLayout {
-                            Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
+                            id: motor
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            SimGpiWatch { id: motorWatch; name: motor.name }
+                            Label { text: motor.name; Layout.preferredWidth: 110 }
                             ProgressBar {
-                                objectName: "motor:" + modelData
+                                objectName: "motor:" + motor.name
                                 Layout.fillWidth: true
-                                from: d.info(modelData).min
-                                to: d.info(modelData).max
-                                value: (d.revision, GpiSimulator.handleOutput(modelData))
+                                from: motor.modelData.min
+                                to: motor.modelData.max
+                                value: (motorWatch.revision, GpiSimulator.handleOutput(motor.name))
                             }
-                            Label { text: (d.revision, GpiSimulator.handleOutput(modelData)) }
+                            Label { text: (motorWatch.revision, GpiSimulator.handleOutput(motor.name)) }
                         }
                     }
                 }
@@ -185,22 +193,26 @@ Pane {
                     Repeater {
                         model: d.sections.wheels
                         RowLayout {
-                            Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
+                            id: wheel
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            SimGpiWatch { id: wheelWatch; name: wheel.name }
+                            Label { text: wheel.name; Layout.preferredWidth: 110 }
                             Button {
-                                objectName: "wheel:" + modelData + ":back"
+                                objectName: "wheel:" + wheel.name + ":back"
                                 text: "\u25c0"
-                                onClicked: GpiSimulator.turnWheel(modelData, -1)
+                                onClicked: GpiSimulator.turnWheel(wheel.name, -1)
                             }
                             Label {
-                                objectName: "wheel:" + modelData
-                                text: (d.revision, GpiSimulator.wheelPosition(modelData))
+                                objectName: "wheel:" + wheel.name
+                                text: (wheelWatch.revision, GpiSimulator.wheelPosition(wheel.name))
                                 horizontalAlignment: Text.AlignHCenter
                                 Layout.preferredWidth: 48
                             }
                             Button {
-                                objectName: "wheel:" + modelData + ":forward"
+                                objectName: "wheel:" + wheel.name + ":forward"
                                 text: "\u25b6"
-                                onClicked: GpiSimulator.turnWheel(modelData, 1)
+                                onClicked: GpiSimulator.turnWheel(wheel.name, 1)
                             }
                         }
                     }
@@ -216,17 +228,21 @@ Pane {
                     Repeater {
                         model: d.sections.sensors
                         RowLayout {
-                            Label { text: modelData; Layout.preferredWidth: panel.nameWidth }
+                            id: sensor
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            SimGpiWatch { id: sensorWatch; name: sensor.name }
+                            Label { text: sensor.name; Layout.preferredWidth: 110 }
                             Slider {
-                                objectName: "sensor:" + modelData
+                                objectName: "sensor:" + sensor.name
                                 Layout.fillWidth: true
-                                from: d.info(modelData).min
-                                to: d.info(modelData).max
-                                value: (d.revision, GpiSimulator.sensorValue(modelData))
-                                onMoved: GpiSimulator.setSensor(modelData, value)
+                                from: sensor.modelData.min
+                                to: sensor.modelData.max
+                                value: (sensorWatch.revision, GpiSimulator.sensorValue(sensor.name))
+                                onMoved: GpiSimulator.setSensor(sensor.name, value)
                             }
                             Label {
-                                text: (d.revision, GpiSimulator.sensorValue(modelData)).toFixed(1)
+                                text: (sensorWatch.revision, GpiSimulator.sensorValue(sensor.name)).toFixed(1)
                             }
                         }
                     }
@@ -242,7 +258,11 @@ Pane {
                     Repeater {
                         model: d.sections.displays
                         ColumnLayout {
-                            Label { text: modelData }
+                            id: display
+                            required property var modelData
+                            readonly property string name: modelData.name
+                            SimGpiWatch { id: displayWatch; name: display.name }
+                            Label { text: display.name }
                             Rectangle {
                                 implicitWidth: screen.implicitWidth + 12
                                 implicitHeight: screen.implicitHeight + 12
@@ -250,10 +270,10 @@ Pane {
                                 radius: 4
                                 Label {
                                     id: screen
-                                    objectName: "display:" + modelData
+                                    objectName: "display:" + display.name
                                     x: 6
                                     y: 6
-                                    text: (d.revision, GpiSimulator.displayLines(modelData).join("\n"))
+                                    text: (displayWatch.revision, GpiSimulator.displayLines(display.name).join("\n"))
                                     color: "#6cf0c2"
                                     font.family: "monospace"
                                 }
