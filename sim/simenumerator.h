@@ -1,27 +1,18 @@
 #pragma once
 
-#include "contract/gpiinterfaces.h"
+#include "contract/gpienumeratorbase.h"
 #include "simcomobject.h"
 
 // The server's enumerator: lookup by name, creation, and enumeration filtered
 // by a type mask. Each enumerator keeps its own mask.
-class SimEnumerator : public SimComObject<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
+class SimEnumerator : public SimComObject<ComInterface<GpiEnumeratorBase, IID_IGpiEnumerator>>
 {
 public:
     explicit SimEnumerator(SimServer *server) : m_server(server) {}
 
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
     // Any known name, whatever its type and the mask: the caller compares the type.
     HRESULT STDMETHODCALLTYPE FindGpi(BSTR name, int *type, int *valid) override;
     HRESULT STDMETHODCALLTYPE CreateGpi(BSTR name, IUnknown **gpi) override;
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
     // One bit per GpiType (1 << type); NextGpi lists only the GPIs it selects.
     HRESULT STDMETHODCALLTYPE SetTypeMask(unsigned int mask) override;
     // The cursor is the table position to go on from (0 at first); the run

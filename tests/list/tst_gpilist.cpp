@@ -1,5 +1,6 @@
 // GPIList against the scriptable fake server: what is fetched, when, and that
 // nothing outlives the list.
+#include "contract/gpienumeratorbase.h"
 #include "core/gpipool.h"
 #include "list/gpilist.h"
 #include "platform/comobject.h"
@@ -90,7 +91,7 @@ private:
 
 // A server whose listing never ends: every NextGpi hands out another name.
 class EndlessEnumerator final
-    : public ComResidentObject<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>,
+    : public ComResidentObject<ComInterface<GpiEnumeratorBase, IID_IGpiEnumerator>,
                                ComInterface<IClassFactory, IID_IClassFactory>>
 {
 public:
@@ -100,17 +101,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE FindGpi(BSTR, int *, int *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreateGpi(BSTR, IUnknown **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetTypeMask(unsigned int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE NextGpi(int *cursor, BSTR *name, int *type) override
     {

@@ -1,6 +1,6 @@
 #include "hostileserver.h"
 
-#include "contract/gpiinterfaces.h"
+#include "contract/gpienumeratorbase.h"
 #include "contract/gpitype.h"
 #include "platform/comobject.h"
 
@@ -194,20 +194,10 @@ public:
     }
 };
 
-class HostileEnumerator final : public Counted<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
+class HostileEnumerator final : public Counted<ComInterface<GpiEnumeratorBase, IID_IGpiEnumerator>>
 {
 public:
     explicit HostileEnumerator(std::shared_ptr<State> state) : Counted(std::move(state)) {}
-
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
 
     HRESULT STDMETHODCALLTYPE FindGpi(BSTR, int *type, int *valid) override
     {

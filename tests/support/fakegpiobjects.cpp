@@ -1,6 +1,7 @@
 // The fake server's COM objects: factory, enumerator and GPI objects.
 #include "fakegpistate.h"
 
+#include "contract/gpienumeratorbase.h"
 #include "platform/comobject.h"
 
 #include <QUuid>
@@ -84,7 +85,7 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-class FakeEnumerator final : public Counted<ComInterface<IGpiEnumerator, IID_IGpiEnumerator>>
+class FakeEnumerator final : public Counted<ComInterface<GpiEnumeratorBase, IID_IGpiEnumerator>>
 {
 public:
     explicit FakeEnumerator(std::shared_ptr<State> state) : Counted(std::move(state))
@@ -92,16 +93,6 @@ public:
         m_state->liveEnumerators.fetch_add(1);
     }
     ~FakeEnumerator() override { m_state->liveEnumerators.fetch_sub(1); }
-
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return reserved("Reserved4"); }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return reserved("Reserved5"); }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return reserved("Reserved6"); }
-    HRESULT STDMETHODCALLTYPE Reserved7() override { return reserved("Reserved7"); }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return reserved("Reserved8"); }
-    HRESULT STDMETHODCALLTYPE Reserved9() override { return reserved("Reserved9"); }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return reserved("Reserved12"); }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return reserved("Reserved13"); }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return reserved("Reserved14"); }
 
     HRESULT STDMETHODCALLTYPE SetTypeMask(unsigned int mask) override
     {
@@ -157,7 +148,7 @@ public:
     }
 
 private:
-    HRESULT reserved(const char *method)
+    HRESULT reserved(const char *method) override
     {
         return m_state->begin(method, QString(""), {}, QString()).orNormal(E_NOTIMPL);
     }
