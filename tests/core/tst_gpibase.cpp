@@ -78,28 +78,6 @@ QStringList completions(const QStringList &names)
     return events;
 }
 
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-        return;
-    }
-    g_previousHandler(type, context, message);
-}
-
-QStringList takeLog()
-{
-    QMutexLocker lock(&g_logMutex);
-    const QStringList log = g_log;
-    g_log.clear();
-    return log;
-}
-
 QStringList names(const QList<FakeGpiCall> &calls)
 {
     QStringList result;
@@ -164,7 +142,7 @@ private:
 
 void tst_GpiBase::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(captureLog);
+    GpiLog::capture();
     m_poolThreads = GpiPool::pool()->maxThreadCount();
 }
 
@@ -172,7 +150,7 @@ void tst_GpiBase::init()
 {
     m_leftByServer = 0;
     m_fixture.start();
-    takeLog();
+    GpiLog::take();
 }
 
 void tst_GpiBase::cleanup()
@@ -289,7 +267,7 @@ void tst_GpiBase::lookup()
         QTRY_COMPARE(gpi.name(), QString("Known"));
         QCOMPARE(gpi.isValid(), 1);
     }
-    takeLog();
+    GpiLog::take();
     server.clearCalls();
     const auto untouched = FakeGpiServer::OutParams::Untouched;
     const auto written = FakeGpiServer::OutParams::Written;
@@ -338,8 +316,8 @@ void tst_GpiBase::lookup()
     QCOMPARE(server.methodSequence(""), sequence);
     QCOMPARE(gpi.isValid(), valid);
     QCOMPARE(validChanged.count(), 1);
-    QCOMPARE(takeLog(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
-                                               : QLatin1String("Creation failed  \"X\""))});
+    QCOMPARE(GpiLog::take(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
+                                                    : QLatin1String("Creation failed  \"X\""))});
     QCOMPARE(gpi.output() != nullptr, held);
     QCOMPARE(server.liveGpiObjects(), held ? 1 : m_leftByServer);
 }
@@ -509,7 +487,7 @@ void tst_GpiBase::noServer()
 
     QCOMPARE(gpi.isValid(), 0);
     QCOMPARE(validChanged.count(), 2);
-    QCOMPARE(takeLog(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
+    QCOMPARE(GpiLog::take(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
     if (registered)
         QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
 }

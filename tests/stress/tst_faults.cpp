@@ -14,7 +14,6 @@
 #include "outputs/outputtext.h"
 
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,28 +52,6 @@ struct Outcome
 
 const QString kOk = QStringLiteral("Creation succeeded");
 const QString kFailed = QStringLiteral("Creation failed");
-
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (qstrcmp(context.category, "GPIEnumerator") == 0) {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-        return;
-    }
-    g_previousHandler(type, context, message);
-}
-
-QStringList takeLog()
-{
-    QMutexLocker lock(&g_logMutex);
-    QStringList taken;
-    taken.swap(g_log);
-    return taken;
-}
 
 // The text lines as the plug-in holds them, blanks trimmed, with the counts.
 QString textState(const CGPIOutputText &text)
@@ -138,7 +115,7 @@ private:
 void tst_Faults::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=true"));
-    g_previousHandler = qInstallMessageHandler(captureLog);
+    GpiLog::capture();
 }
 
 void tst_Faults::init()
@@ -172,7 +149,7 @@ void tst_Faults::init()
     server.addGpi(QStringLiteral("Lcd"), GPIT_OutputText);
     server.setTextSize(QStringLiteral("Lcd"), 2, 20);
 
-    takeLog();
+    GpiLog::take();
 }
 
 void tst_Faults::cleanup()
@@ -462,7 +439,7 @@ void tst_Faults::matrix()
     const QStringList log =
         expected.log.isEmpty() ? QStringList()
                                : QStringList{QStringLiteral("%1  \"%2\"").arg(expected.log, s.gpi)};
-    QCOMPARE(takeLog(), log);
+    QCOMPARE(GpiLog::take(), log);
     // A running waiter's stop event is unnamed: see LeakCounters::countsUnnamedEvents().
     const long stopEvent = expected.handles > 0 && !LeakCounters::countsUnnamedEvents();
     QCOMPARE(server.portSnapshot().openHandles - m_fixture.baseline().openHandles,
@@ -485,7 +462,7 @@ void tst_Faults::matrix()
     QCOMPARE(s.extra(), expected.extra);
 
     s.object.reset();
-    QCOMPARE(takeLog(), QStringList());
+    QCOMPARE(GpiLog::take(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Faults)

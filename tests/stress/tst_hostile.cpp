@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QMetaProperty>
-#include <QMutex>
 #include <QProcess>
 #include <QtTest>
 
@@ -101,28 +100,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
     return true;
 }
 
-QMutex g_logMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
-        if (type == QtWarningMsg) {
-            QMutexLocker lock(&g_logMutex);
-            g_warnings.append(message);
-        }
-        return;
-    }
-    g_previousHandler(type, context, message);
-}
-
-QStringList takeWarnings()
-{
-    QMutexLocker lock(&g_logMutex);
-    return std::exchange(g_warnings, {});
-}
-
 // The child of quitWhileHung(): one call of the object's background work
 // hangs for ever, and the child returns from main regardless.
 int runHungChild(const QString &call, Kind kind)
@@ -146,7 +123,7 @@ class tst_Hostile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureWarnings); }
+    void initTestCase() { GpiLog::capture(); }
     void init();
     void cleanup();
 
@@ -169,7 +146,7 @@ void tst_Hostile::init()
     m_fixture.start(GpiTestFixture::Server::None);
     m_server = std::make_unique<HostileServer>();
     m_serverHandles = LeakCounters::openHandles();
-    takeWarnings();
+    GpiLog::takeWarnings();
 }
 
 void tst_Hostile::cleanup()
@@ -440,7 +417,7 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
     CGPIInputBool input;
     QVERIFY(commitName(input, QStringLiteral("Key")));
     QCOMPARE(LeakCounters::openHandles(), m_serverHandles);
-    const QStringList warnings = takeWarnings();
+    const QStringList warnings = GpiLog::takeWarnings();
     QCOMPARE(warnings.size(), 2);
     QVERIFY2(warnings.at(0).contains(QLatin1String("Hostile.first.missing")) &&
                  warnings.at(0).contains(QLatin1String("Key")),

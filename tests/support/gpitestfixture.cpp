@@ -4,9 +4,15 @@
 #include "core/gpipool.h"
 #include "leakcounters.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 void GpiTestFixture::start(Server server)
 {
@@ -44,4 +50,67 @@ bool commitName(CGPIBase &object, const QString &name)
     QSignalSpy done(&object, &CGPIBase::initComplete);
     object.setName(name);
     return (done.count() > 0 || done.wait(10000)) && object.name() == name;
+}
+
+namespace {
+
+struct HeldLog
+{
+    QMutex mutex;
+    std::vector<std::pair<QtMsgType, QString>> messages;
+    QtMessageHandler previous = nullptr;
+};
+
+HeldLog &heldLog()
+{
+    static HeldLog log;
+    return log;
+}
+
+void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    HeldLog &log = heldLog();
+    QMutexLocker lock(&log.mutex);
+    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
+        log.messages.emplace_back(type, message);
+        return;
+    }
+    // Read under the lock that its installation holds.
+    const QtMessageHandler previous = log.previous;
+    lock.unlock();
+    previous(type, context, message);
+}
+
+QStringList takeHeld(bool warningsOnly)
+{
+    HeldLog &log = heldLog();
+    QMutexLocker lock(&log.mutex);
+    QStringList taken;
+    for (const auto &[type, message] : std::exchange(log.messages, {})) {
+        if (!warningsOnly || type == QtWarningMsg)
+            taken.append(message);
+    }
+    return taken;
+}
+
+} // namespace
+
+void GpiLog::capture()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        HeldLog &log = heldLog();
+        QMutexLocker lock(&log.mutex);
+        log.previous = qInstallMessageHandler(hold);
+    });
+}
+
+QStringList GpiLog::take()
+{
+    return takeHeld(false);
+}
+
+QStringList GpiLog::takeWarnings()
+{
+    return takeHeld(true);
 }

@@ -6,6 +6,7 @@
 #include "fakegpiserver.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -50,3 +51,14 @@ private:
 
 // Sets the name and returns once that creation has completed with it.
 bool commitName(CGPIBase &object, const QString &name);
+
+// The plug-in's log as a test reads it: from capture() on, every message of
+// the "GPIEnumerator" category is held instead of printed; other categories
+// print as before. Safe from any thread.
+namespace GpiLog {
+void capture();
+// The messages held since the last take, in order; none is held afterwards.
+QStringList take();
+// The warnings among them; the other messages are dropped alike.
+QStringList takeWarnings();
+} // namespace GpiLog
