@@ -1,0 +1,87 @@
+#include "inputs/rangedinput.h"
+
+#include "core/gpipool.h"
+#include "inputs/wraparound.h"
+
+void RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
+{
+    int ignored = 0;
+    gpi.GetRange(minimum, maximum, &ignored);
+}
+
+float RangedGpi<IGpiInputHandle>::scaled(int raw, int minimum, int maximum)
+{
+    if (maximum == minimum)
+        return 0.0f;
+    return static_cast<float>(wrapSub(raw, minimum)) /
+           static_cast<float>(wrapSub(maximum, minimum));
+}
+
+void RangedGpi<IGpiSensor>::readRange(IGpiSensor &gpi, double *minimum, double *maximum)
+{
+    gpi.GetRange(minimum, maximum);
+}
+
+// An empty range reads 0.0, as the handle input does, rather than NaN or an
+// infinity that QML bindings would propagate.
+double RangedGpi<IGpiSensor>::scaled(double raw, double minimum, double maximum)
+{
+    if (maximum == minimum)
+        return 0.0;
+    return (raw - minimum) / (maximum - minimum);
+}
+
+template <class Gpi> struct RangedInput<Gpi>::SetUp
+{
+    ComPtr<Gpi> gpi;
+    Raw minimum{};
+    Raw maximum{};
+    Raw raw{};
+    GpiEvents events;
+};
+
+template <class Gpi> CGPIBase::Run RangedInput<Gpi>::creation(const QString &name)
+{
+    auto setUp = std::make_shared<SetUp>();
+    setUp->gpi = m_gpi;
+    setUp->minimum = m_minimum;
+    setUp->maximum = m_maximum;
+    auto work = [gpis = connection(), setUp, name] {
+        if (!name.isEmpty())
+            setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
+        if (!setUp->gpi)
+            return;
+        GpiPool::enterCall("GetRange");
+        RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        setUp->events = openEventOf(name, *setUp->gpi.get());
+        // What the value reads now, to tell a binding of a change.
+        GpiPool::enterCall("GetValue");
+        setUp->gpi->GetValue(&setUp->raw);
+    };
+    return {work, [this, setUp] { apply(*setUp); }};
+}
+
+template <class Gpi> void RangedInput<Gpi>::apply(SetUp &setUp)
+{
+    m_gpi = setUp.gpi;
+    m_minimum = setUp.minimum;
+    m_maximum = setUp.maximum;
+    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
+    // Read as value() reads, whatever the call returned.
+    const Value now = scaled(setUp.raw);
+    // Compared as bits would be: a NaN reading that stays NaN is no change.
+    if (!(now == m_exposed || (now != now && m_exposed != m_exposed)))
+        OnEvent();
+}
+
+template <class Gpi> typename RangedInput<Gpi>::Value RangedInput<Gpi>::read() const
+{
+    Raw raw{};
+    if (m_gpi)
+        m_gpi->GetValue(&raw);
+    m_exposed = scaled(raw);
+    return m_exposed;
+}
+
+template class RangedInput<IGpiInputHandle>;
+template class RangedInput<IGpiSensor>;

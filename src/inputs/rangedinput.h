@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/gpibase.h"
+#include "inputs/inputworker.h"
+#include "platform/comptr.h"
+
+// The reads that differ between the ranged GPIs, one specialisation each.
+template <class Gpi> struct RangedGpi;
+
+template <> struct RangedGpi<IGpiInputHandle>
+{
+    using Raw = int;
+    using Value = float;
+    static const IID &iid() { return IID_IGpiInputHandle; }
+    static void readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
+    static float scaled(int raw, int minimum, int maximum);
+};
+
+template <> struct RangedGpi<IGpiSensor>
+{
+    using Raw = double;
+    using Value = double;
+    static const IID &iid() { return IID_IGpiSensor; }
+    static void readRange(IGpiSensor &gpi, double *minimum, double *maximum);
+    static double scaled(double raw, double minimum, double maximum);
+};
+
+// What the handle input and the sensor share: a GPI whose raw value is scaled
+// so that its range maps onto 0..1. Every read asks the GPI; every GPI event
+// only announces a possible change. A template without Q_OBJECT of its own, so
+// that QML sees each type directly on CGPIBase.
+template <class Gpi> class RangedInput : public CGPIBase
+{
+public:
+    using Raw = typename RangedGpi<Gpi>::Raw;
+    using Value = typename RangedGpi<Gpi>::Value;
+
+protected:
+    RangedInput(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
+
+    Run creation(const QString &name) final;
+    // The value as the GPI reads now, noted as the one QML was given.
+    Value read() const;
+    // Announces a possible change of the value: on each GPI event, and after
+    // a set-up that changed it.
+    virtual void OnEvent() = 0;
+
+private:
+    struct SetUp;
+    void apply(SetUp &setUp);
+    Value scaled(Raw raw) const { return RangedGpi<Gpi>::scaled(raw, m_minimum, m_maximum); }
+
+    // Replaced only when a set-up is swapped in.
+    ComPtr<Gpi> m_gpi;
+    InputWorker m_worker{InputWorker::Events::One};
+    Raw m_minimum{};
+    Raw m_maximum{};
+    // The value QML was last given, to tell whether a set-up changed it.
+    mutable Value m_exposed{};
+};
+
+extern template class RangedInput<IGpiInputHandle>;
+extern template class RangedInput<IGpiSensor>;
