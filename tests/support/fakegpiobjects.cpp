@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -194,43 +195,52 @@ public:
         read(*m_gpi);
     }
     BSTR handOut(const QString &text) { return m_state->handOut(text, true); }
-    template <class Out> void keepIfFailed(const State::Outcome &o, Out out)
+    // A getter as every interface of the object answers it: the script's
+    // outcome first, a null out-pointer refused, then `copy` under the
+    // model's lock; a string handed out with a failure code stays the
+    // server's.
+    template <class Copy, class... Out> HRESULT get(const char *method, Copy copy, Out *...outs)
     {
-        m_state->keepIfFailed(o, out);
+        const auto o = begin(method);
+        if (!o.write)
+            return o.result;
+        if ((!outs || ...))
+            return o.orNormal(E_POINTER);
+        locked(copy);
+        (keepIfFailed(o, outs), ...);
+        return o.orNormal(S_OK);
     }
 
 private:
+    template <class Out> void keepIfFailed(const State::Outcome &o, Out *out)
+    {
+        if constexpr (std::is_same_v<Out, BSTR>)
+            m_state->keepIfFailed(o, *out);
+    }
+
     struct Input final : Part<IVelInputGPI>
     {
         using Part::Part;
         HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *state) override
         {
-            const auto o = m_owner->begin("GetCounts");
-            if (!o.write)
-                return o.result;
-            if (!first || !second || !state)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *first = g.first;
-                *second = g.second;
-                *state = g.state;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetCounts",
+                [&](const FakeGpi &g) {
+                    *first = g.first;
+                    *second = g.second;
+                    *state = g.state;
+                },
+                first, second, state);
         }
         HRESULT STDMETHODCALLTYPE GetEventNames(BSTR *first, BSTR *second) override
         {
-            const auto o = m_owner->begin("GetEventNames");
-            if (!o.write)
-                return o.result;
-            if (!first || !second)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *first = m_owner->handOut(g.firstEvent);
-                *second = m_owner->handOut(g.secondEvent);
-            });
-            m_owner->keepIfFailed(o, *first);
-            m_owner->keepIfFailed(o, *second);
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetEventNames",
+                [&](const FakeGpi &g) {
+                    *first = m_owner->handOut(g.firstEvent);
+                    *second = m_owner->handOut(g.secondEvent);
+                },
+                first, second);
         }
     };
 
@@ -239,14 +249,9 @@ private:
         using Part::Part;
         HRESULT STDMETHODCALLTYPE GetProperLEDGPIName(BSTR *name) override
         {
-            const auto o = m_owner->begin("GetProperLEDGPIName");
-            if (!o.write)
-                return o.result;
-            if (!name)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) { *name = m_owner->handOut(g.ledName); });
-            m_owner->keepIfFailed(o, *name);
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetProperLEDGPIName",
+                [&](const FakeGpi &g) { *name = m_owner->handOut(g.ledName); }, name);
         }
     };
 
@@ -256,15 +261,9 @@ private:
         using Part<Interface>::Part;
         HRESULT STDMETHODCALLTYPE GetEventName(BSTR *name) override
         {
-            const auto o = this->m_owner->begin("GetEventName");
-            if (!o.write)
-                return o.result;
-            if (!name)
-                return o.orNormal(E_POINTER);
-            this->m_owner->locked(
-                [&](const FakeGpi &g) { *name = this->m_owner->handOut(g.firstEvent); });
-            this->m_owner->keepIfFailed(o, *name);
-            return o.orNormal(S_OK);
+            return this->m_owner->get(
+                "GetEventName",
+                [&](const FakeGpi &g) { *name = this->m_owner->handOut(g.firstEvent); }, name);
         }
     };
 
@@ -273,27 +272,19 @@ private:
         using SingleEvent::SingleEvent;
         HRESULT STDMETHODCALLTYPE GetValue(int *raw) override
         {
-            const auto o = m_owner->begin("GetValue");
-            if (!o.write)
-                return o.result;
-            if (!raw)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) { *raw = g.rawValue; });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetValue", [&](const FakeGpi &g) { *raw = g.rawValue; }, raw);
         }
         HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *third) override
         {
-            const auto o = m_owner->begin("GetRange");
-            if (!o.write)
-                return o.result;
-            if (!minimum || !maximum || !third)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *minimum = g.rangeMin;
-                *maximum = g.rangeMax;
-                *third = g.rangeThird;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetRange",
+                [&](const FakeGpi &g) {
+                    *minimum = g.rangeMin;
+                    *maximum = g.rangeMax;
+                    *third = g.rangeThird;
+                },
+                minimum, maximum, third);
         }
     };
 
@@ -302,17 +293,14 @@ private:
         using SingleEvent::SingleEvent;
         HRESULT STDMETHODCALLTYPE GetCounts(int *first, int *second, int *third) override
         {
-            const auto o = m_owner->begin("GetCounts");
-            if (!o.write)
-                return o.result;
-            if (!first || !second || !third)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *first = g.first;
-                *second = g.second;
-                *third = g.third;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetCounts",
+                [&](const FakeGpi &g) {
+                    *first = g.first;
+                    *second = g.second;
+                    *third = g.third;
+                },
+                first, second, third);
         }
     };
 
@@ -321,26 +309,18 @@ private:
         using SingleEvent::SingleEvent;
         HRESULT STDMETHODCALLTYPE GetValue(double *raw) override
         {
-            const auto o = m_owner->begin("GetValue");
-            if (!o.write)
-                return o.result;
-            if (!raw)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) { *raw = g.sensorValue; });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetValue", [&](const FakeGpi &g) { *raw = g.sensorValue; }, raw);
         }
         HRESULT STDMETHODCALLTYPE GetRange(double *minimum, double *maximum) override
         {
-            const auto o = m_owner->begin("GetRange");
-            if (!o.write)
-                return o.result;
-            if (!minimum || !maximum)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *minimum = g.sensorMin;
-                *maximum = g.sensorMax;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetRange",
+                [&](const FakeGpi &g) {
+                    *minimum = g.sensorMin;
+                    *maximum = g.sensorMax;
+                },
+                minimum, maximum);
         }
     };
 
@@ -349,13 +329,8 @@ private:
         using Part::Part;
         HRESULT STDMETHODCALLTYPE GetState(int *state) override
         {
-            const auto o = m_owner->begin("GetState");
-            if (!o.write)
-                return o.result;
-            if (!state)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) { *state = g.state; });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetState", [&](const FakeGpi &g) { *state = g.state; }, state);
         }
         HRESULT STDMETHODCALLTYPE SetState(int state) override
         {
@@ -378,13 +353,8 @@ private:
         using Part::Part;
         HRESULT STDMETHODCALLTYPE GetValue(int *raw) override
         {
-            const auto o = m_owner->begin("GetValue");
-            if (!o.write)
-                return o.result;
-            if (!raw)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) { *raw = g.rawValue; });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetValue", [&](const FakeGpi &g) { *raw = g.rawValue; }, raw);
         }
         HRESULT STDMETHODCALLTYPE SetValue(int raw) override
         {
@@ -395,17 +365,14 @@ private:
         }
         HRESULT STDMETHODCALLTYPE GetRange(int *minimum, int *maximum, int *start) override
         {
-            const auto o = m_owner->begin("GetRange");
-            if (!o.write)
-                return o.result;
-            if (!minimum || !maximum || !start)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *minimum = g.rangeMin;
-                *maximum = g.rangeMax;
-                *start = g.rangeThird;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetRange",
+                [&](const FakeGpi &g) {
+                    *minimum = g.rangeMin;
+                    *maximum = g.rangeMax;
+                    *start = g.rangeThird;
+                },
+                minimum, maximum, start);
         }
     };
 
@@ -414,16 +381,13 @@ private:
         using Part::Part;
         HRESULT STDMETHODCALLTYPE GetSize(int *lines, int *chars) override
         {
-            const auto o = m_owner->begin("GetSize");
-            if (!o.write)
-                return o.result;
-            if (!lines || !chars)
-                return o.orNormal(E_POINTER);
-            m_owner->locked([&](const FakeGpi &g) {
-                *lines = g.textLines;
-                *chars = g.textChars;
-            });
-            return o.orNormal(S_OK);
+            return m_owner->get(
+                "GetSize",
+                [&](const FakeGpi &g) {
+                    *lines = g.textLines;
+                    *chars = g.textChars;
+                },
+                lines, chars);
         }
         HRESULT STDMETHODCALLTYPE WriteText(int line, int pos, BSTR text) override
         {
