@@ -69,18 +69,6 @@ void check(bool condition, const char *what)
 
 FakeGpiServer *g_server = nullptr;
 
-// The display shows these bytes in the ANSI code page: one character each.
-QString ansi(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QString();
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
-    QString text(length, QChar());
-    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
-                        reinterpret_cast<WCHAR *>(text.data()), length);
-    return text;
-}
-
 // `shown` is the display that mirrors the object's lines, empty when none
 // does (one was resized since), null before the first blanking.
 void checkDisplay(const CGPIOutputText &object, const QString &shown)
@@ -116,14 +104,14 @@ void checkDisplay(const CGPIOutputText &object, const QString &shown)
         // display shows the bytes, so only what comes before them compares.
         const int unreadable = lines[i].indexOf(QChar::ReplacementCharacter);
         if (unreadable >= 0) {
-            const QString before = ansi(lines[i].left(unreadable).toUtf8());
+            const QString before = ansiText(lines[i].left(unreadable).toUtf8());
             if (!display.value(i).startsWith(before.left(width))) {
                 dump();
                 fail("the display does not show the line up to its undecodable bytes");
             }
             continue;
         }
-        const QString expected = (ansi(lines[i].toUtf8()) + QString(width, QLatin1Char(' ')));
+        const QString expected = (ansiText(lines[i].toUtf8()) + QString(width, QLatin1Char(' ')));
         if (display.value(i).left(width) != expected.left(width)) {
             dump();
             fail("the display does not show the line, followed by blanks only");

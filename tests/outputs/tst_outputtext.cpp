@@ -11,19 +11,6 @@
 
 namespace {
 
-// What the display receives for these bytes: the ANSI code page, one
-// character per byte.
-QString ansi(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QString();
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
-    QString text(length, QChar());
-    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
-                        reinterpret_cast<WCHAR *>(text.data()), length);
-    return text;
-}
-
 QString spaces(int count)
 {
     return QString(count, QLatin1Char(' '));
@@ -62,7 +49,7 @@ bool isValidUtf8(const QByteArray &bytes)
 
 bool showsLine(const QString &display, const QByteArray &line)
 {
-    const QString expected = ansi(line);
+    const QString expected = ansiText(line);
     return display.startsWith(expected) &&
            std::all_of(display.begin() + expected.size(), display.end(),
                        [](QChar c) { return c == QLatin1Char(' '); });
@@ -229,7 +216,7 @@ private slots:
         const QString tenChars = "abcdefgh\u00e9\u00fc"; // 12 bytes
         QTest::newRow("bytes count: too long") << 11 << 0 << 0 << tenChars << QStringList() << none;
         QTest::newRow("bytes count: fits")
-            << 12 << 0 << 0 << tenChars << QStringList{"0|0|" + ansi(tenChars.toUtf8())}
+            << 12 << 0 << 0 << tenChars << QStringList{"0|0|" + ansiText(tenChars.toUtf8())}
             << tenChars + " ";
     }
     void qSetOutputText()
@@ -440,8 +427,8 @@ private slots:
                 const QString what =
                     QString("op %1: write %2|%3|%4").arg(op).arg(line).arg(pos).arg(text);
                 QVERIFY2(line >= 0 && line < countLines, qPrintable(what));
-                const QString old = ansi(before[line]);
-                const QString now = ansi(after[line]);
+                const QString old = ansiText(before[line]);
+                const QString now = ansiText(after[line]);
                 if (pos + text.size() <= std::min(old.size(), now.size())) {
                     QVERIFY2(text == now.mid(pos, text.size()), qPrintable(what));
                     for (int k = 0; k < text.size(); ++k)

@@ -645,3 +645,14 @@ char *toString(const FakeGpiServer::PortSnapshot &snapshot)
                             QByteArray::number(qlonglong(snapshot.openHandles)) + ')';
     return qstrdup(text.constData());
 }
+
+QString ansiText(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
+    QString text(length, QChar());
+    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
+                        reinterpret_cast<WCHAR *>(text.data()), length);
+    return text;
+}

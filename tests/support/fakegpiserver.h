@@ -84,6 +84,7 @@
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -317,3 +318,7 @@ private:
 
 // For QCOMPARE failure messages.
 char *toString(const FakeGpiServer::PortSnapshot &snapshot);
+
+// What a text display shows for these bytes: the ANSI code page, one
+// character per byte.
+QString ansiText(const QByteArray &bytes);
