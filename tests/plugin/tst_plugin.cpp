@@ -208,6 +208,13 @@ private slots:
         std::unique_ptr<QObject> object = create(engine, qml, &errors);
         QVERIFY2(object, qPrintable(errors + qml));
         QCOMPARE(object->metaObject()->className(), type.className);
+        // The list's `type` starts a fetch in the module's own pool, which the
+        // fixture cannot wait for: it completes before the object goes, so
+        // that the object's last server reference goes with it.
+        if (isList(type)) {
+            QSignalSpy listed(object.get(), SIGNAL(initListComplete()));
+            QVERIFY(listed.count() > 0 || listed.wait(10000));
+        }
     }
 
     // Everything else stays inside the module, so that nothing of it can clash
