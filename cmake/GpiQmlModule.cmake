@@ -98,14 +98,19 @@ function(gpi_sanitizer_preload out)
     set(${out} "${_preload}" PARENT_SCOPE)
 endfunction()
 
-# gpi_qml_typeinfo(TARGET URI VERSION DIR): with Qt 5, after each build of
-# TARGET, the module's plugins.qmltypes for QML tooling, dumped from the module
-# just built in DIR (whose qmldir names it as typeinfo). qmlplugindump
-# instantiates every type; no GPI server is needed for that. Qt 6's dumper is
-# deprecated and misleads Qt 6's qmllint: that file comes from the C++
-# declarations instead.
+# gpi_qml_typeinfo(TARGET URI VERSION DIR [TYPES HEADER...] [FROM LIBRARY...]):
+# the module's plugins.qmltypes for QML tooling, in DIR (whose qmldir names it
+# as typeinfo). With Qt 6 it is generated at build time from the C++
+# declarations: the TYPES headers give the QML names (QML_FOREIGN) of classes
+# compiled in TARGET or in the FROM libraries. With Qt 5 it is dumped after each
+# build of TARGET from the module just built; qmlplugindump instantiates every
+# type, no GPI server is needed for that. Qt 6's dumper is deprecated and
+# misleads Qt 6's qmllint.
 function(gpi_qml_typeinfo target uri version dir)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "" "TYPES;FROM")
     if(GPI_QT_MAJOR GREATER_EQUAL 6)
+        _gpi_qml_typeinfo_generated(${target} ${uri} ${version} ${dir} "${arg_TYPES}"
+                                    "${arg_FROM}")
         return()
     endif()
     if(CMAKE_CROSSCOMPILING)
@@ -129,4 +134,48 @@ function(gpi_qml_typeinfo target uri version dir)
         COMMENT "Dumping ${uri}/plugins.qmltypes"
         VERBATIM)
     gpi_qml_module_files(${target} ${dir}/plugins.qmltypes)
+endfunction()
+
+function(_gpi_qml_typeinfo_generated target uri version dir types from)
+    file(STRINGS ${dir}/qmldir _line REGEX "^classname ")
+    string(REGEX REPLACE "^classname +([^ ]+).*$" "\\1" _classname "${_line}")
+    if(NOT _classname)
+        message(FATAL_ERROR "${dir}/qmldir has no classname line")
+    endif()
+    foreach(_library IN LISTS from)
+        qt_extract_metatypes(${_library})
+    endforeach()
+    # The project sets the plug-in's run path itself; Qt would replace it.
+    get_target_property(_rpath ${target} INSTALL_RPATH)
+    # Only what feeds the type description: the qmldir stays the source's (the
+    # generated one would make the plug-in optional and prefer resources), and
+    # the plug-in keeps its own class, which registers the types.
+    qt_add_qml_module(${target}
+        URI ${uri}
+        VERSION ${version}
+        PLUGIN_TARGET ${target}
+        CLASS_NAME ${_classname}
+        NO_PLUGIN_OPTIONAL
+        NO_GENERATE_PLUGIN_SOURCE
+        NO_GENERATE_QMLDIR
+        OUTPUT_DIRECTORY ${dir}
+        TYPEINFO plugins.qmltypes
+        SOURCES ${types})
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${_rpath}")
+    # The generated registration would register every type a second time,
+    # under the fixed URI, whenever the module is imported: the description
+    # is kept, the code is not compiled.
+    string(TOLOWER "${target}_qmltyperegistrations.cpp" _registration)
+    get_target_property(_binary_dir ${target} BINARY_DIR)
+    get_target_property(_sources ${target} SOURCES)
+    if(NOT "${_binary_dir}/${_registration}" IN_LIST _sources)
+        message(FATAL_ERROR "${target}: Qt's generated type registration not found")
+    endif()
+    set_source_files_properties(${_binary_dir}/${_registration} TARGET_DIRECTORY ${target}
+                                PROPERTIES HEADER_FILE_ONLY ON)
+    # Nor does the module's URI go into the plug-in's metadata: the plug-in
+    # serves whatever URI its qmldir gives.
+    get_target_property(_moc_options ${target} AUTOMOC_MOC_OPTIONS)
+    list(FILTER _moc_options EXCLUDE REGEX "^-Muri=")
+    set_target_properties(${target} PROPERTIES AUTOMOC_MOC_OPTIONS "${_moc_options}")
 endfunction()

@@ -155,7 +155,7 @@ QString DemoHost::quoted(const QString &name)
 
 QString DemoHost::format(const QVariant &value)
 {
-    switch (static_cast<int>(value.type())) {
+    switch (value.userType()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();

@@ -12,7 +12,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -64,7 +63,7 @@ int main(int argc, char *argv[])
     const bool scripted = invisible || hasArgument(argc, argv, "--scenario");
     if (invisible) {
         // No OpenGL without a display: Qt Quick renders in software.
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
     }
 
     QGuiApplication app(argc, argv);

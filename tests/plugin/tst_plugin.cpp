@@ -233,7 +233,10 @@ private slots:
             if (!line.isEmpty())
                 exported << QString::fromLatin1(line.left(line.indexOf(' ')));
         exported.sort();
-        QCOMPARE(exported, (QStringList{"qt_plugin_instance", "qt_plugin_query_metadata"}));
+        // Qt 6 versions the name of the metadata entry point.
+        const char *metadataEntry =
+            QT_VERSION_MAJOR >= 6 ? "qt_plugin_query_metadata_v2" : "qt_plugin_query_metadata";
+        QCOMPARE(exported, (QStringList{"qt_plugin_instance", metadataEntry}));
     }
 
     // The type description generated with the module names every type and
@@ -246,14 +249,23 @@ private slots:
         QFile file(QString(GPI_QML_DIR) + "/GPIEnumerator/plugins.qmltypes");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString types = QString::fromUtf8(file.readAll());
+        const QStringList components = types.split("Component {");
         for (const Registered &type : kTypes) {
-            const QString component = QString("name: \"%1\"").arg(type.className);
-            const QString exports = QString("exports: [\"%1 1.0\"]").arg(type.qmlName);
-            QVERIFY2(types.contains(component + "\n        prototype: ") && types.contains(exports),
+            const QString name = QString("name: \"%1\"\n").arg(type.className);
+            const auto component = std::find_if(components.begin(), components.end(),
+                                                [&](const QString &c) { return c.contains(name); });
+            QVERIFY2(component != components.end(), type.className);
+            // Qt 6 qualifies an export with the module's URI.
+            const QRegularExpression exports(
+                QString("exports: \\[\"(GPIEnumerator/)?%1 1.0\"\\]").arg(type.qmlName));
+            QVERIFY2(component->contains("prototype: ") && component->contains(exports),
                      type.qmlName);
         }
         QVERIFY(!types.contains("handleInitComplete"));
-        QVERIFY(!types.contains("OnEvent"));
+        // Qt 6.4's generator lists private slots too, though the engine offers
+        // QML none of them.
+        if (QT_VERSION_MAJOR < 6)
+            QVERIFY(!types.contains("OnEvent"));
     }
 
 private:

@@ -406,7 +406,7 @@ void tst_Hostile::hostileResult()
     }
     }
     QCOMPARE(actual.toString(), reads.toString());
-    if (actual.type() == QVariant::StringList)
+    if (actual.userType() == QMetaType::QStringList)
         QCOMPARE(actual.toStringList(), reads.toStringList());
     object.reset();
 }

@@ -18,7 +18,7 @@ QString fromBstr(BSTR text)
 {
     if (!text)
         return QString();
-    return QString::fromUtf16(reinterpret_cast<const ushort *>(text),
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
                               static_cast<int>(SysStringLen(text)));
 }
 

@@ -1,0 +1,98 @@
+#pragma once
+
+// For QML tooling only: the names the plug-in registers, declared so that the
+// build can describe the module's types from the C++ declarations. Nothing
+// registers these wrappers; CGPIEnumeratorPlugin::registerTypes does the
+// registering, under the URI the engine passes.
+
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
+#include "list/gpilist.h"
+#include "outputs/autodetect.h"
+#include "outputs/inputcommand.h"
+#include "outputs/outputbool.h"
+#include "outputs/outputcommand.h"
+#include "outputs/outputhandle.h"
+#include "outputs/outputtext.h"
+
+#include <QtQml/qqml.h>
+
+// In registration order, as the plug-in's own table.
+struct CGPIOutputBoolForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIOutputBool)
+    QML_NAMED_ELEMENT(GPIOutputBool)
+};
+
+struct CGPIInputBoolForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIInputBool)
+    QML_NAMED_ELEMENT(GPIInputBool)
+};
+
+struct CGPIInputHandleForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIInputHandle)
+    QML_NAMED_ELEMENT(GPIInputHandle)
+};
+
+struct CGPIOutputHandleForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIOutputHandle)
+    QML_NAMED_ELEMENT(GPIOutputHandle)
+};
+
+struct CGPIListForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIList)
+    QML_NAMED_ELEMENT(GPIList)
+};
+
+struct CGPISensorForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPISensor)
+    QML_NAMED_ELEMENT(GPISensor)
+};
+
+struct CGPIInputWheelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIInputWheel)
+    QML_NAMED_ELEMENT(GPIInputWheel)
+};
+
+struct CGPIOutputTextForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIOutputText)
+    QML_NAMED_ELEMENT(GPIOutputText)
+};
+
+struct CGPIOutputCommandForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIOutputCommand)
+    QML_NAMED_ELEMENT(GPIOutputCommand)
+};
+
+struct CGPIAutoDetectForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIAutoDetect)
+    QML_NAMED_ELEMENT(GPIAutoDetect)
+};
+
+struct CGPIInputCommandForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIInputCommand)
+    QML_NAMED_ELEMENT(GPIInputCommand)
+};
