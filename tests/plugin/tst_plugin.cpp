@@ -97,24 +97,37 @@ private slots:
         QCOMPARE(meta->methodCount(), meta->methodOffset());
     }
 
-    void registersUnderAnyUriInOrder()
+    void registersInOrder_data()
     {
-        QPluginLoader loader(GPI_PLUGIN_FILE);
-        auto *plugin = qobject_cast<QQmlExtensionPlugin *>(loader.instance());
-        QVERIFY(plugin);
-        const char *uri = "Some.Other.Uri";
-        plugin->registerTypes(uri);
+        QTest::addColumn<QByteArray>("uri");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("any URI, directly") << QByteArray("Some.Other.Uri") << false;
+        // Through its qmldir the engine registers the module once, by the
+        // plug-in, and nothing else registers it beside.
+        QTest::newRow("the module, imported") << QByteArray("GPIEnumerator") << true;
+    }
+    void registersInOrder()
+    {
+        QFETCH(QByteArray, uri);
+        QFETCH(bool, imported);
+        QQmlEngine engine;
+        engine.addImportPath(GPI_QML_DIR);
+        if (!imported) {
+            QPluginLoader loader(GPI_PLUGIN_FILE);
+            auto *plugin = qobject_cast<QQmlExtensionPlugin *>(loader.instance());
+            QVERIFY(plugin);
+            plugin->registerTypes(uri.constData());
+        }
+        QString errors;
+        QVERIFY2(create(engine, "import " + uri + " 1.0\nGPIAutoDetect {}", &errors),
+                 qPrintable(errors));
         int previous = -1;
         for (const Registered &type : kTypes) {
-            const int id = qmlTypeId(uri, 1, 0, type.qmlName);
+            const int id = qmlTypeId(uri.constData(), 1, 0, type.qmlName);
             QVERIFY2(id > previous, type.qmlName);
-            QCOMPARE(qmlTypeId(uri, 2, 0, type.qmlName), -1);
+            QCOMPARE(qmlTypeId(uri.constData(), 2, 0, type.qmlName), -1);
             previous = id;
         }
-        QQmlEngine engine;
-        QString errors;
-        QVERIFY2(create(engine, "import Some.Other.Uri 1.0\nGPIAutoDetect {}", &errors),
-                 qPrintable(errors));
     }
 
     void createsEachType_data()
