@@ -98,6 +98,10 @@ void tst_Reference::initTestCase()
         Types types;
         types.offered = typesOfQmlTypes(qmltypes, &error);
         QVERIFY2(error.isEmpty(), qPrintable(typeInfo + ": " + error));
+        // Qt 6's type registrar lists private slots too, though QML cannot call
+        // them: the inputs' reaction to their events is no member to describe.
+        for (QmlMembers &members : types.offered)
+            members.methods.remove(QStringLiteral("OnEvent"));
         types.described = typesOfReference(index, module.name, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         types.components = componentsOf(moduleDir);

@@ -66,10 +66,10 @@ private:
         for (;;) {
             while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
                 ++m_pos;
-            if (m_text.midRef(m_pos, 2) == QLatin1String("//")) {
+            if (m_text.mid(m_pos, 2) == QLatin1String("//")) {
                 const int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
                 m_pos = end < 0 ? m_text.size() : end;
-            } else if (m_text.midRef(m_pos, 2) == QLatin1String("/*")) {
+            } else if (m_text.mid(m_pos, 2) == QLatin1String("/*")) {
                 const int end = m_text.indexOf(QLatin1String("*/"), m_pos + 2);
                 m_pos = end < 0 ? m_text.size() : end + 2;
             } else {
@@ -342,7 +342,8 @@ QmlTypes typesOfReference(const QByteArray &index, const QString &module, QStrin
             if (attributes.value(QLatin1String("qml-module-name")) != module)
                 continue;
             current = attributes.value(QLatin1String("name")).toString();
-            own[current].isAbstract = attributes.value(QLatin1String("abstract")) == "true";
+            own[current].isAbstract =
+                attributes.value(QLatin1String("abstract")) == QLatin1String("true");
             // "GPIEnumerator::CGPIBase"
             base.insert(current, attributes.value(QLatin1String("qml-base-type"))
                                      .toString()

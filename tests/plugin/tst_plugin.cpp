@@ -275,7 +275,7 @@ private slots:
                      type.qmlName);
         }
         QVERIFY(!types.contains("handleInitComplete"));
-        // Qt 6.4's generator lists private slots too, though the engine offers
+        // Qt 6's generator lists private slots too, though the engine offers
         // QML none of them.
         if (QT_VERSION_MAJOR < 6)
             QVERIFY(!types.contains("OnEvent"));

@@ -121,6 +121,20 @@ bool isContextProperty(const QString &file, const Report &report, const QStringL
            names.contains(identifierAt(file, report));
 }
 
+// Qt 6.4's qmllint does not let a delegate see the ids of its document, which
+// the engine does.
+bool isDocumentId(const QString &file, const Report &report)
+{
+    if (kQtMajor < 6 || report.message.compare("unqualified access", Qt::CaseInsensitive) != 0)
+        return false;
+    const QString name = identifierAt(file, report);
+    QFile source(file);
+    if (name.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression id("\\bid: *" + name + "\\b");
+    return id.match(QString::fromUtf8(source.readAll())).hasMatch();
+}
+
 // Reports that say only what the linter cannot know. Qt 5.15 has no type for
 // a basic-type property declared in QML, and of a string it knows only
 // `length`. Qt 6.4 does not see that a string list, a map or a primitive
@@ -188,7 +202,8 @@ private slots:
         QVERIFY2(!result.crashed, qPrintable(result.output));
         QList<Report> reports;
         for (const Report &report : result.reports) {
-            if (!isContextProperty(file, report, contextProperties) && !isToolGap(report))
+            if (!isContextProperty(file, report, contextProperties) && !isToolGap(report) &&
+                !isDocumentId(file, report))
                 reports.append(report);
         }
         QVERIFY2(reports.isEmpty(), qPrintable(describe(file, reports)));
