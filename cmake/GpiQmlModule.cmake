@@ -111,6 +111,7 @@ function(gpi_qml_typeinfo target uri version dir)
     if(GPI_QT_MAJOR GREATER_EQUAL 6)
         _gpi_qml_typeinfo_generated(${target} ${uri} ${version} ${dir} "${arg_TYPES}"
                                     "${arg_FROM}")
+        gpi_qml_module_files(${target} ${dir}/plugins.qmltypes)
         return()
     endif()
     if(CMAKE_CROSSCOMPILING)
