@@ -1,6 +1,6 @@
 #include "inputs/inputhandle.h"
 
-CGPIInputHandle::CGPIInputHandle(QObject *parent) : RangedInput(parent, GPIT_InputHandle) {}
+CGPIInputHandle::CGPIInputHandle(QObject *parent) : CGPIBase(parent, GPIT_InputHandle) {}
 
 void CGPIInputHandle::OnEvent()
 {

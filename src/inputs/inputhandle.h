@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/gpibase.h"
 #include "inputs/rangedinput.h"
 
 // A continuous control such as a fader, GPIInputHandle in QML: its raw
 // position scaled so that the GPI's range maps onto 0..1.
-class CGPIInputHandle : public RangedInput<IGpiInputHandle>
+class CGPIInputHandle : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(float value READ value NOTIFY valueChanged)
@@ -12,11 +13,17 @@ class CGPIInputHandle : public RangedInput<IGpiInputHandle>
 public:
     explicit CGPIInputHandle(QObject *parent = nullptr);
 
-    float value() const { return read(); }
+    float value() const { return m_input.read(); }
 
 signals:
     void valueChanged();
 
+protected:
+    Run creation(const QString &name) override { return m_input.creation(connection(), name); }
+
 private slots:
-    void OnEvent() override;
+    void OnEvent();
+
+private:
+    RangedInput<IGpiInputHandle> m_input{this, [this] { OnEvent(); }};
 };

@@ -40,13 +40,15 @@ template <class Gpi> struct RangedInput<Gpi>::SetUp
     GpiEvents events;
 };
 
-template <class Gpi> CGPIBase::Run RangedInput<Gpi>::creation(const QString &name)
+template <class Gpi>
+typename RangedInput<Gpi>::Run
+RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->gpi = m_gpi;
     setUp->minimum = m_minimum;
     setUp->maximum = m_maximum;
-    auto work = [gpis = connection(), setUp, name] {
+    auto work = [gpis, setUp, name] {
         if (!name.isEmpty())
             setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
         if (!setUp->gpi)
@@ -66,12 +68,12 @@ template <class Gpi> void RangedInput<Gpi>::apply(SetUp &setUp)
     m_gpi = setUp.gpi;
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
-    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
+    m_worker.follow(std::move(setUp.events), m_owner, m_announce);
     // Read as value() reads, whatever the call returned.
     const Value now = scaled(setUp.raw);
     // Compared as bits would be: a NaN reading that stays NaN is no change.
     if (!(now == m_exposed || (now != now && m_exposed != m_exposed)))
-        OnEvent();
+        m_announce();
 }
 
 template <class Gpi> typename RangedInput<Gpi>::Value RangedInput<Gpi>::read() const

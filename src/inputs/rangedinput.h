@@ -4,6 +4,8 @@
 #include "inputs/inputworker.h"
 #include "platform/comptr.h"
 
+#include <functional>
+
 // The reads that differ between the ranged GPIs, one specialisation each.
 template <class Gpi> struct RangedGpi;
 
@@ -27,29 +29,34 @@ template <> struct RangedGpi<IGpiSensor>
 
 // What the handle input and the sensor share: a GPI whose raw value is scaled
 // so that its range maps onto 0..1. Every read asks the GPI; every GPI event
-// only announces a possible change. A template without Q_OBJECT of its own, so
-// that QML sees each type directly on CGPIBase.
-template <class Gpi> class RangedInput : public CGPIBase
+// only announces a possible change. A member of the QML type rather than a
+// base, so that QML tooling of either Qt major sees the type on CGPIBase.
+template <class Gpi> class RangedInput
 {
 public:
     using Raw = typename RangedGpi<Gpi>::Raw;
     using Value = typename RangedGpi<Gpi>::Value;
+    using Run = CreationRunner::Run;
 
-protected:
-    RangedInput(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
+    // The owner receives the worker's reactions; announce tells QML of a
+    // possible change: on each GPI event, and after a set-up that changed it.
+    RangedInput(QObject *owner, std::function<void()> announce)
+        : m_owner(owner), m_announce(std::move(announce))
+    {}
+    RangedInput(const RangedInput &) = delete;
+    RangedInput &operator=(const RangedInput &) = delete;
 
-    Run creation(const QString &name) final;
+    Run creation(const std::shared_ptr<GpiConnection> &gpis, const QString &name);
     // The value as the GPI reads now, noted as the one QML was given.
     Value read() const;
-    // Announces a possible change of the value: on each GPI event, and after
-    // a set-up that changed it.
-    virtual void OnEvent() = 0;
 
 private:
     struct SetUp;
     void apply(SetUp &setUp);
     Value scaled(Raw raw) const { return RangedGpi<Gpi>::scaled(raw, m_minimum, m_maximum); }
 
+    QObject *const m_owner;
+    const std::function<void()> m_announce;
     // Replaced only when a set-up is swapped in.
     ComPtr<Gpi> m_gpi;
     InputWorker m_worker{InputWorker::Events::One};

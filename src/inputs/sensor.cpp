@@ -1,6 +1,6 @@
 #include "inputs/sensor.h"
 
-CGPISensor::CGPISensor(QObject *parent) : RangedInput(parent, GPIT_Sensor) {}
+CGPISensor::CGPISensor(QObject *parent) : CGPIBase(parent, GPIT_Sensor) {}
 
 void CGPISensor::OnEvent()
 {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/gpibase.h"
 #include "inputs/rangedinput.h"
 
 // A measured quantity, GPISensor in QML: the raw reading scaled so that the
 // sensor's range maps onto 0..1, unclamped.
-class CGPISensor : public RangedInput<IGpiSensor>
+class CGPISensor : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
@@ -12,11 +13,17 @@ class CGPISensor : public RangedInput<IGpiSensor>
 public:
     explicit CGPISensor(QObject *parent = nullptr);
 
-    double value() const { return read(); }
+    double value() const { return m_input.read(); }
 
 signals:
     void valueChanged();
 
+protected:
+    Run creation(const QString &name) override { return m_input.creation(connection(), name); }
+
 private slots:
-    void OnEvent() override;
+    void OnEvent();
+
+private:
+    RangedInput<IGpiSensor> m_input{this, [this] { OnEvent(); }};
 };

@@ -175,17 +175,20 @@ private slots:
         QTest::addColumn<QStringList>("contextProperties");
         const struct
         {
+            const char *root;
             const char *folder;
             QStringList contextProperties;
         } folders[] = {
-            {"demo/qml", {"demo"}},
-            {"sim/qml", {}},
-            {"tests/qml", {}},
-            {"tests/qml/leak", {"probe"}},
-            {"tests/sim/inprocess", {}},
+            {GPI_SOURCE_DIR, "demo/qml", {"demo"}},
+            // A module's own files are read where its qmldir and type
+            // description are, in the build tree.
+            {GPI_QML_DIR, "GPISimulator", {}},
+            {GPI_SOURCE_DIR, "tests/qml", {}},
+            {GPI_SOURCE_DIR, "tests/qml/leak", {"probe"}},
+            {GPI_SOURCE_DIR, "tests/sim/inprocess", {}},
         };
         for (const auto &folder : folders) {
-            const QDir dir(QString(GPI_SOURCE_DIR) + "/" + folder.folder);
+            const QDir dir(QString(folder.root) + "/" + folder.folder);
             for (const QString &name : dir.entryList({"*.qml"}, QDir::Files, QDir::Name)) {
                 QTest::newRow(qPrintable(QString(folder.folder) + "/" + name))
                     << dir.filePath(name) << folder.contextProperties;
