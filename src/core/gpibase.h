@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/creationrunner.h"
-#include "core/gpiconnection.h"
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
+#include "core/creationrunner.h"
+#include "core/gpiconnection.h"
 
 #include <QLoggingCategory>
 #include <QObject>
