@@ -1,7 +1,6 @@
-import QtQuick 2.15
-import QtQuick.Window 2.15
-import QtQuick.Controls 2.15
-import QtQuick.Layouts 1.15
+import QtQuick 2.0
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.0
 import GPISimulator 1.0
 import "."
 
