@@ -54,11 +54,12 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
             first.forget();
             second.forget();
         }
+        // Opened before the read, so that a change after it is seen.
+        if (named)
+            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
         GpiPool::enterCall("GetCounts");
         setUp->counted =
             SUCCEEDED(setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state));
-        if (named)
-            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

@@ -55,6 +55,7 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             return;
         GpiPool::enterCall("GetRange");
         RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
         GpiPool::enterCall("GetValue");
