@@ -62,8 +62,7 @@ private:
 template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
 {
     OwnedBstr event;
-    GpiPool::enterCall("GetEventName");
-    if (FAILED(object.GetEventName(event.reset()))) {
+    if (FAILED(GpiPool::call("GetEventName", [&] { return object.GetEventName(event.reset()); }))) {
         event.forget();
         return {};
     }

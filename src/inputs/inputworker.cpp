@@ -11,13 +11,13 @@ namespace {
 // reserve keeps 10,000 workers within an ordinary address-space budget.
 constexpr uint kStackBytes = 64 * 1024;
 
-std::atomic<int> g_refusedStarts{0};
+std::atomic<int> g_failedStarts{0};
 
-bool takeRefusal()
+bool takeFailure()
 {
-    int left = g_refusedStarts.load();
+    int left = g_failedStarts.load();
     while (left > 0) {
-        if (g_refusedStarts.compare_exchange_weak(left, left - 1))
+        if (g_failedStarts.compare_exchange_weak(left, left - 1))
             return true;
     }
     return false;
@@ -32,9 +32,9 @@ InputWorker::~InputWorker()
     retire();
 }
 
-void InputWorker::refuseStarts(int count)
+void InputWorker::failThreadStarts(int count)
 {
-    g_refusedStarts.store(count);
+    g_failedStarts.store(count);
 }
 
 void InputWorker::retire()
@@ -105,7 +105,7 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     if (!m_thread->eventDispatcher())
         m_thread->setEventDispatcher(new WorkerDispatcher);
     m_thread->setStackSize(kStackBytes);
-    if (!takeRefusal())
+    if (!takeFailure())
         m_thread->start(QThread::HighestPriority);
     if (m_thread->isRunning())
         return true;

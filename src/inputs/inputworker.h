@@ -42,8 +42,9 @@ public:
     // start logs one warning and follows nothing until the next set-up.
     void follow(GpiEvents events, QObject *receiver, std::function<void()> react);
 
-    // For tests: the next `count` starts fail as a refused thread creation does.
-    static void refuseStarts(int count);
+    // For tests: the next `count` thread starts fail, as on a system out of
+    // threads.
+    static void failThreadStarts(int count);
 
 private:
     bool start(QObject *receiver, const std::function<void()> &react);

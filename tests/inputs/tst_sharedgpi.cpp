@@ -218,7 +218,7 @@ void tst_SharedGpi::workerThatCannotStartIsTriedAgain()
     GpiLog::capture();
     GpiLog::take();
 
-    InputWorker::refuseStarts(1);
+    InputWorker::failThreadStarts(1);
     QVERIFY(commitName(*input, QStringLiteral("First")));
     const QStringList warnings = GpiLog::takeWarnings();
     QCOMPARE(warnings.size(), 1);
@@ -251,6 +251,7 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
 
     QVERIFY(commitName(*input, QStringLiteral("Missing")));
     QCOMPARE(m_fixture.heldHandles(), 0L);
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
     const QVariant before = input->property(valueProperty(kind));
     const QStringList reads{"GetCounts", "GetValue"};
