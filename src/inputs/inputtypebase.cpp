@@ -55,11 +55,12 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
             first.forget();
             second.forget();
         }
+        // Opened before the read, so that a change after it is seen.
+        if (named)
+            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
         setUp->counted = SUCCEEDED(GpiPool::call("GetCounts", [&] {
             return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
         }));
-        if (named)
-            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

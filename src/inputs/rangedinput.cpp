@@ -57,6 +57,7 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
             return S_OK;
         });
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
         GpiPool::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
