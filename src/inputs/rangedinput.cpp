@@ -33,7 +33,7 @@ double RangedGpi<IGpiSensor>::scaled(double raw, double minimum, double maximum)
 
 template <class Gpi> struct RangedInput<Gpi>::SetUp
 {
-    ComPtr<Gpi> gpi;
+    GpiRef<Gpi> gpi;
     Raw minimum{};
     Raw maximum{};
     Raw raw{};
@@ -53,12 +53,14 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
         if (!setUp->gpi)
             return;
-        GpiPool::enterCall("GetRange");
-        RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        GpiPool::call("GetRange", [&] {
+            RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+            return S_OK;
+        });
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
-        GpiPool::enterCall("GetValue");
-        setUp->gpi->GetValue(&setUp->raw);
+        GpiPool::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

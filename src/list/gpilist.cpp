@@ -44,8 +44,9 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
     auto work = [gpis = connection(), fetch, type] {
         gpis->withEnumerator([&](IGpiEnumerator *enumerator) {
             const GpiType listed = gpiTypeFromName(type);
-            GpiPool::enterCall("SetTypeMask");
-            if (!enumerator || FAILED(enumerator->SetTypeMask(gpiTypeMask(listed))))
+            if (!enumerator || FAILED(GpiPool::call("SetTypeMask", [&] {
+                    return enumerator->SetTypeMask(gpiTypeMask(listed));
+                })))
                 return;
             int cursor = 0;
             qint64 characters = 0;
@@ -53,10 +54,11 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             // A server that never ends its listing stops at the caps.
             for (int round = 0; round < kMaxNames; ++round) {
                 int gpiType = -1;
-                GpiPool::enterCall("NextGpi");
                 // The listing ends when no name comes; a name that comes with
                 // a failure code is not the plug-in's and ends it too.
-                if (FAILED(enumerator->NextGpi(&cursor, name.reset(), &gpiType))) {
+                if (FAILED(GpiPool::call("NextGpi", [&] {
+                        return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                    }))) {
                     name.forget();
                     break;
                 }
