@@ -2,10 +2,35 @@
 
 Q_LOGGING_CATEGORY(lcGpiEnumerator, "GPIEnumerator")
 
+namespace {
+
+// The status a completed run for `name`, which met `outcome`, ends in.
+CGPIBase::Status statusOf(const GpiOutcome &outcome, const QString &name)
+{
+    if (name.isEmpty())
+        return CGPIBase::Null;
+    switch (outcome.lookup()) {
+    case GpiOutcome::Lookup::NoServer:
+        return CGPIBase::NoServer;
+    case GpiOutcome::Lookup::Unknown:
+    case GpiOutcome::Lookup::OtherType:
+        return CGPIBase::NotFound;
+    case GpiOutcome::Lookup::None:
+    case GpiOutcome::Lookup::Found:
+    case GpiOutcome::Lookup::Failed:
+        break;
+    }
+    return outcome.failed() ? CGPIBase::Error : CGPIBase::Ready;
+}
+
+} // namespace
+
 CGPIBase::CGPIBase(QObject *parent, GpiType type)
     : QObject(parent), m_connection(std::make_shared<GpiConnection>(type)),
       m_runner([this](const QString &name) { return prepare(name); },
-               [this](const QString &name) { handleInitComplete(name); })
+               [this](const QString &name, const GpiOutcome &outcome) {
+                   handleInitComplete(name, outcome);
+               })
 {}
 
 CGPIBase::~CGPIBase() = default;
@@ -32,12 +57,39 @@ int CGPIBase::isValid() const
 
 void CGPIBase::setName(const QString &name)
 {
-    if (name != m_name)
-        m_runner.request(name);
+    if (name == m_name)
+        return;
+    m_requested = name;
+    m_runner.request(name);
+}
+
+void CGPIBase::retry()
+{
+    if (!m_requested.isEmpty())
+        m_runner.request(m_requested);
+}
+
+void CGPIBase::setStatus(Status status, const QString &errorString)
+{
+    if (status == m_status && errorString == m_errorString)
+        return;
+    m_status = status;
+    m_errorString = errorString;
+    emit statusChanged();
+}
+
+void CGPIBase::settle(const QString &name, const GpiOutcome &outcome)
+{
+    const Status status = statusOf(outcome, name);
+    setStatus(status,
+              status == Ready || status == Null
+                  ? QString()
+                  : outcome.describe(QLatin1Char('"') + name + QLatin1Char('"'), gpiType()));
 }
 
 CGPIBase::Run CGPIBase::prepare(const QString &name)
 {
+    setStatus(Loading);
     Run run = creation(name);
     auto apply = std::move(run.apply);
     run.apply = [this, apply = std::move(apply)] {
@@ -55,11 +107,12 @@ void CGPIBase::announceLookups()
         emit validChanged();
 }
 
-void CGPIBase::handleInitComplete(const QString &name)
+void CGPIBase::handleInitComplete(const QString &name, const GpiOutcome &outcome)
 {
     // Those of a run whose work failed half-way, which applied nothing.
     announceLookups();
     m_name = name;
+    settle(name, outcome);
     emit initComplete();
     emit nameChanged();
 }

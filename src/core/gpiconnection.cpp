@@ -7,9 +7,12 @@
 GpiConnection::GpiConnection(GpiType type) : m_type(type)
 {
     void *enumerator = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
-                                   &enumerator)))
+    m_creationResult =
+        CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator, &enumerator);
+    if (SUCCEEDED(m_creationResult) && enumerator)
         m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(enumerator));
+    else if (SUCCEEDED(m_creationResult))
+        m_creationResult = E_POINTER;
 }
 
 ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
@@ -17,26 +20,44 @@ ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
     ComPtr<IUnknown> result;
     withEnumerator([&](IGpiEnumerator *enumerator) {
         const OwnedBstr bstr(name);
-        HRESULT hr = S_OK;
-        if (enumerator) {
-            GpiPool::enterCall("SetTypeMask");
-            hr = enumerator->SetTypeMask(gpiTypeMask(m_type));
+        if (!enumerator)
+            return;
+        GpiPool::enterCall("SetTypeMask");
+        HRESULT hr = enumerator->SetTypeMask(gpiTypeMask(m_type));
+        if (FAILED(hr)) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "SetTypeMask", hr);
+            return;
         }
         // No type at all, so that a lookup that leaves it unwritten never matches.
         int reportedType = -1;
-        if (SUCCEEDED(hr) && enumerator) {
-            int valid = m_isValid.loadAcquire();
-            GpiPool::enterCall("FindGpi");
-            hr = enumerator->FindGpi(bstr.get(), &reportedType, &valid);
-            m_isValid.storeRelease(valid);
+        int valid = m_isValid.loadAcquire();
+        GpiPool::enterCall("FindGpi");
+        hr = enumerator->FindGpi(bstr.get(), &reportedType, &valid);
+        m_isValid.storeRelease(valid);
+        // A server may answer an unknown name with a failure code.
+        if (FAILED(hr) || valid == 0) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Unknown, reportedType,
+                                 FAILED(hr) ? "FindGpi" : nullptr, hr);
+            return;
         }
-        if (m_isValid.loadAcquire() != 0 && reportedType == m_type && !bstr.isNull() &&
-            SUCCEEDED(hr) && enumerator) {
-            IUnknown *gpi = nullptr;
-            GpiPool::enterCall("CreateGpi");
-            // A pointer handed out with a failure code is not ours to use.
-            if (SUCCEEDED(enumerator->CreateGpi(bstr.get(), &gpi)) && gpi)
-                result = ComPtr<IUnknown>::adopt(gpi);
+        if (reportedType != m_type) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::OtherType, reportedType);
+            return;
+        }
+        if (bstr.isNull()) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "SysAllocString", E_OUTOFMEMORY);
+            return;
+        }
+        IUnknown *gpi = nullptr;
+        GpiPool::enterCall("CreateGpi");
+        hr = enumerator->CreateGpi(bstr.get(), &gpi);
+        // A pointer handed out with a failure code is not ours to use.
+        if (SUCCEEDED(hr) && gpi) {
+            result = ComPtr<IUnknown>::adopt(gpi);
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Found);
+        } else {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "CreateGpi",
+                                 FAILED(hr) ? hr : E_POINTER);
         }
     });
     if (result)

@@ -2,6 +2,7 @@
 
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
+#include "core/gpioutcome.h"
 #include "platform/comptr.h"
 
 #include <QAtomicInt>
@@ -32,19 +33,26 @@ public:
     template <class Interface> ComPtr<Interface> lookup(const QString &name, REFIID iid)
     {
         const ComPtr<IUnknown> gpi = createGpiObject(name);
-        return gpi.query<Interface>(iid);
+        ComPtr<Interface> found = gpi.query<Interface>(iid);
+        if (gpi && !found)
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "QueryInterface", E_NOINTERFACE);
+        return found;
     }
-    // Calls `use` with the enumerator (null if there is none), holding the
-    // lock that keeps a type mask and the calls that depend on it together.
+    // Calls `use` with the enumerator (null if there is none, which the run's
+    // outcome notes), holding the lock that keeps a type mask and the calls
+    // that depend on it together.
     template <class Use> void withEnumerator(Use use)
     {
         QMutexLocker lock(&m_enumeratorMutex);
+        if (!m_enumerator)
+            GpiOutcome::noServer(m_creationResult);
         use(m_enumerator.get());
     }
 
 private:
     const GpiType m_type;
     ComPtr<IGpiEnumerator> m_enumerator;
+    HRESULT m_creationResult = S_OK;
     // Never taken on the QML thread.
     QMutex m_enumeratorMutex;
     QAtomicInt m_isValid{0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gpioutcome.h"
 #include "core/gpipool.h"
 #include "core/ownedbstr.h"
 #include "platform/win32.h"
@@ -46,8 +47,10 @@ template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
 {
     OwnedBstr event;
     GpiPool::enterCall("GetEventName");
-    if (FAILED(object.GetEventName(event.reset()))) {
+    const HRESULT named = object.GetEventName(event.reset());
+    if (FAILED(named)) {
         event.forget();
+        GpiOutcome::callFailed("GetEventName", named);
         return {};
     }
     return GpiEvents::open(gpi, event.toQString());

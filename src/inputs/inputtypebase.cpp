@@ -49,14 +49,19 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         OwnedBstr second;
         GpiPool::enterCall("GetEventNames");
         // Names that come with a failure code are not the plug-in's.
-        const bool named = SUCCEEDED(setUp->input->GetEventNames(first.reset(), second.reset()));
+        const HRESULT names = setUp->input->GetEventNames(first.reset(), second.reset());
+        const bool named = SUCCEEDED(names);
         if (!named) {
             first.forget();
             second.forget();
+            GpiOutcome::callFailed("GetEventNames", names);
         }
         GpiPool::enterCall("GetCounts");
-        setUp->counted =
-            SUCCEEDED(setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state));
+        const HRESULT counts =
+            setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
+        setUp->counted = SUCCEEDED(counts);
+        if (!setUp->counted)
+            GpiOutcome::callFailed("GetCounts", counts);
         if (named)
             setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
     };

@@ -34,8 +34,10 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
         GpiPool::enterCall("GetCounts");
-        setUp->counted =
-            SUCCEEDED(setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored));
+        const HRESULT counts = setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
+        setUp->counted = SUCCEEDED(counts);
+        if (!setUp->counted)
+            GpiOutcome::callFailed("GetCounts", counts);
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

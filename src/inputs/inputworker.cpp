@@ -1,5 +1,6 @@
 #include "inputs/inputworker.h"
 
+#include "core/gpioutcome.h"
 #include "inputs/eventhandler.h"
 #include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
@@ -35,6 +36,8 @@ void InputWorker::follow(GpiEvents events, QObject *receiver, std::function<void
     m_gpiEvents = std::move(events);
     if (m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second()))
         start(receiver, std::move(react));
+    else
+        GpiOutcome::eventNotOpened(QString());
 }
 
 void InputWorker::start(QObject *receiver, std::function<void()> react)
@@ -75,4 +78,6 @@ void InputWorker::start(QObject *receiver, std::function<void()> react)
         m_thread.setEventDispatcher(new WorkerDispatcher);
     m_thread.setStackSize(kStackBytes);
     m_thread.start(QThread::HighestPriority);
+    if (!m_thread.isRunning())
+        GpiOutcome::threadNotStarted();
 }

@@ -3,10 +3,10 @@
 #include "core/gpipool.h"
 #include "inputs/wraparound.h"
 
-void RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
+HRESULT RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
 {
     int ignored = 0;
-    gpi.GetRange(minimum, maximum, &ignored);
+    return gpi.GetRange(minimum, maximum, &ignored);
 }
 
 float RangedGpi<IGpiInputHandle>::scaled(int raw, int minimum, int maximum)
@@ -17,9 +17,9 @@ float RangedGpi<IGpiInputHandle>::scaled(int raw, int minimum, int maximum)
            static_cast<float>(wrapSub(maximum, minimum));
 }
 
-void RangedGpi<IGpiSensor>::readRange(IGpiSensor &gpi, double *minimum, double *maximum)
+HRESULT RangedGpi<IGpiSensor>::readRange(IGpiSensor &gpi, double *minimum, double *maximum)
 {
-    gpi.GetRange(minimum, maximum);
+    return gpi.GetRange(minimum, maximum);
 }
 
 // An empty range reads 0.0, as the handle input does, rather than NaN or an
@@ -54,11 +54,16 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
         if (!setUp->gpi)
             return;
         GpiPool::enterCall("GetRange");
-        RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        const HRESULT ranged =
+            RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        if (FAILED(ranged))
+            GpiOutcome::callFailed("GetRange", ranged);
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
         GpiPool::enterCall("GetValue");
-        setUp->gpi->GetValue(&setUp->raw);
+        const HRESULT read = setUp->gpi->GetValue(&setUp->raw);
+        if (FAILED(read))
+            GpiOutcome::callFailed("GetValue", read);
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

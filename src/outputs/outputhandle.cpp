@@ -81,16 +81,23 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
         GpiPool::enterCall("GetRange");
-        if (setUp->handle &&
-            FAILED(setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start)))
-            return;
+        if (setUp->handle) {
+            const HRESULT ranged =
+                setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start);
+            if (FAILED(ranged)) {
+                GpiOutcome::callFailed("GetRange", ranged);
+                return;
+            }
+        }
         // Also without a GPI, on the range kept from before: only the last
         // raw value moves then.
         setUp->raw = rawOf(range, static_cast<float>(range.start));
         setUp->written = true;
         if (setUp->handle) {
             GpiPool::enterCall("SetValue");
-            setUp->handle->SetValue(setUp->raw);
+            const HRESULT written = setUp->handle->SetValue(setUp->raw);
+            if (FAILED(written))
+                GpiOutcome::callFailed("SetValue", written);
         }
     };
     return {work, [this, setUp] {

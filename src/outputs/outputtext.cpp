@@ -37,11 +37,12 @@ QString lineText(const std::string &line)
     return text + QString::fromUtf8(line.data() + start, int(line.size() - start));
 }
 
-// The display takes its text in the ANSI code page.
-void writeText(IGpiOutputText *display, int line, size_t pos, const std::string &bytes)
+// The display takes its text in the ANSI code page. What the display
+// answered; S_OK when there was nothing it could be sent.
+HRESULT writeText(IGpiOutputText *display, int line, size_t pos, const std::string &bytes)
 {
     if (pos > size_t(INT_MAX) || bytes.size() > size_t(INT_MAX))
-        return;
+        return S_OK;
     OwnedBstr text;
     if (bytes.empty()) {
         static const OLECHAR empty[] = {0};
@@ -50,17 +51,17 @@ void writeText(IGpiOutputText *display, int line, size_t pos, const std::string 
         const int length =
             MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
         if (length <= 0)
-            return;
+            return S_OK;
         std::vector<WCHAR> wide(static_cast<size_t>(length));
         if (MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), length) !=
             length)
-            return;
+            return S_OK;
         // With its length: a NUL byte of the text must not cut the run short.
         *text.reset() = SysAllocStringLen(wide.data(), UINT(length));
     }
     if (text.isNull())
-        return;
-    display->WriteText(line, int(pos), text.get());
+        return S_OK;
+    return display->WriteText(line, int(pos), text.get());
 }
 
 struct SetUp
@@ -156,10 +157,15 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
             setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
         int lines = 0;
         int chars = 0;
+        if (!setUp->text)
+            return;
         GpiPool::enterCall("GetSize");
         // A failed read changes nothing, whatever it wrote.
-        if (!setUp->text || FAILED(setUp->text->GetSize(&lines, &chars)))
+        const HRESULT sized = setUp->text->GetSize(&lines, &chars);
+        if (FAILED(sized)) {
+            GpiOutcome::callFailed("GetSize", sized);
             return;
+        }
         setUp->sized = true;
         setUp->lines = qMin(lines, int(kMaxLines));
         setUp->chars = qMin(chars, int(kMaxChars));
@@ -167,8 +173,11 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
         setUp->blank.assign(setUp->chars < 0 ? 0 : size_t(setUp->chars) + 1, ' ');
         setUp->lineCount = setUp->lines < 0 ? 0 : qint64(setUp->lines) + 1;
         GpiPool::enterCall("WriteText");
-        for (qint64 i = 0; i < setUp->lineCount; ++i)
-            writeText(setUp->text.get(), int(i), 0, setUp->blank);
+        for (qint64 i = 0; i < setUp->lineCount; ++i) {
+            const HRESULT written = writeText(setUp->text.get(), int(i), 0, setUp->blank);
+            if (FAILED(written))
+                GpiOutcome::callFailed("WriteText", written);
+        }
     };
     return {work, [this, setUp] {
                 m_text = setUp->text;

@@ -61,11 +61,15 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
             return;
         int current = 0;
         GpiPool::enterCall("GetState");
-        setUp->output->GetState(&current);
+        const HRESULT read = setUp->output->GetState(&current);
+        if (FAILED(read))
+            GpiOutcome::callFailed("GetState", read);
         if (saved == current)
             return;
         GpiPool::enterCall("SetState");
-        setUp->output->SetState(saved);
+        const HRESULT written = setUp->output->SetState(saved);
+        if (FAILED(written))
+            GpiOutcome::callFailed("SetState", written);
         setUp->changed = true;
     };
     return {work, [this, setUp] {

@@ -185,6 +185,7 @@ private slots:
             {GPI_QML_DIR, "GPISimulator", {}},
             {GPI_SOURCE_DIR, "tests/qml", {}},
             {GPI_SOURCE_DIR, "tests/qml/leak", {"probe"}},
+            {GPI_SOURCE_DIR, "tests/qmlfake", {"FakeServer"}},
             {GPI_SOURCE_DIR, "tests/sim/inprocess", {}},
         };
         for (const auto &folder : folders) {
