@@ -95,9 +95,7 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
         setUp->written = true;
         if (setUp->handle) {
             GpiPool::enterCall("SetValue");
-            const HRESULT written = setUp->handle->SetValue(setUp->raw);
-            if (FAILED(written))
-                GpiOutcome::callFailed("SetValue", written);
+            setUp->handle->SetValue(setUp->raw);
         }
     };
     return {work, [this, setUp] {

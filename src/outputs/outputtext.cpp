@@ -37,12 +37,11 @@ QString lineText(const std::string &line)
     return text + QString::fromUtf8(line.data() + start, int(line.size() - start));
 }
 
-// The display takes its text in the ANSI code page. What the display
-// answered; S_OK when there was nothing it could be sent.
-HRESULT writeText(IGpiOutputText *display, int line, size_t pos, const std::string &bytes)
+// The display takes its text in the ANSI code page.
+void writeText(IGpiOutputText *display, int line, size_t pos, const std::string &bytes)
 {
     if (pos > size_t(INT_MAX) || bytes.size() > size_t(INT_MAX))
-        return S_OK;
+        return;
     OwnedBstr text;
     if (bytes.empty()) {
         static const OLECHAR empty[] = {0};
@@ -51,17 +50,17 @@ HRESULT writeText(IGpiOutputText *display, int line, size_t pos, const std::stri
         const int length =
             MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
         if (length <= 0)
-            return S_OK;
+            return;
         std::vector<WCHAR> wide(static_cast<size_t>(length));
         if (MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), length) !=
             length)
-            return S_OK;
+            return;
         // With its length: a NUL byte of the text must not cut the run short.
         *text.reset() = SysAllocStringLen(wide.data(), UINT(length));
     }
     if (text.isNull())
-        return S_OK;
-    return display->WriteText(line, int(pos), text.get());
+        return;
+    display->WriteText(line, int(pos), text.get());
 }
 
 struct SetUp
@@ -173,11 +172,8 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
         setUp->blank.assign(setUp->chars < 0 ? 0 : size_t(setUp->chars) + 1, ' ');
         setUp->lineCount = setUp->lines < 0 ? 0 : qint64(setUp->lines) + 1;
         GpiPool::enterCall("WriteText");
-        for (qint64 i = 0; i < setUp->lineCount; ++i) {
-            const HRESULT written = writeText(setUp->text.get(), int(i), 0, setUp->blank);
-            if (FAILED(written))
-                GpiOutcome::callFailed("WriteText", written);
-        }
+        for (qint64 i = 0; i < setUp->lineCount; ++i)
+            writeText(setUp->text.get(), int(i), 0, setUp->blank);
     };
     return {work, [this, setUp] {
                 m_text = setUp->text;

@@ -67,9 +67,7 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
         if (saved == current)
             return;
         GpiPool::enterCall("SetState");
-        const HRESULT written = setUp->output->SetState(saved);
-        if (FAILED(written))
-            GpiOutcome::callFailed("SetState", written);
+        setUp->output->SetState(saved);
         setUp->changed = true;
     };
     return {work, [this, setUp] {

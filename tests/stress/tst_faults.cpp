@@ -276,8 +276,8 @@ void tst_Faults::matrix_data()
     };
 
     // Columns: valid, log, handles, set-up signals, before, after, emitted, extra,
-    // status. A call of the set-up that fails is an Error; the LED's name and a
-    // pulse are no part of it.
+    // status. A read of the set-up that fails is an Error; its writes, as every
+    // write, are not checked, and the LED's name and a pulse are no part of it.
     // GPIInputBool "In": counters 3/2, state 1, LED "Led"; the change is one toggle.
     const Kind in = Kind::InputBool;
     row("InputBool", in, "", U, {1, kOk, 3, 1, 1, 0, 1, "Led", R});
@@ -341,9 +341,9 @@ void tst_Faults::matrix_data()
     row("OutputBool", out, "GetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", E});
     // Reads give the preset 0, so the lookup sees nothing to drive.
     row("OutputBool", out, "GetState", U, {1, kOk, 0, 0, 0, 0, 1, "5 [100]", E});
-    row("OutputBool", out, "SetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", E});
+    row("OutputBool", out, "SetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
     // The signal follows the call, whatever it returned.
-    row("OutputBool", out, "SetState", U, {1, kOk, 0, 1, 1, 1, 1, "1 [100]", E});
+    row("OutputBool", out, "SetState", U, {1, kOk, 0, 1, 1, 1, 1, "1 [100]", R});
     row("OutputBool", out, "Pulse", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
     row("OutputBool", out, "Pulse", U, {1, kOk, 0, 1, 0, 5, 1, "5 []", R});
 
@@ -359,8 +359,8 @@ void tst_Faults::matrix_data()
     // The start value is skipped; the range written still scales.
     row("OutputHandle", level, "GetRange", W, {1, kOk, 0, 0, 0.0, 0.5, 1, "50", E});
     row("OutputHandle", level, "GetRange", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0", E});
-    row("OutputHandle", level, "SetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", E});
-    row("OutputHandle", level, "SetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "0", E});
+    row("OutputHandle", level, "SetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", R});
+    row("OutputHandle", level, "SetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "0", R});
 
     // GPIOutputText "Lcd": 2 lines of 20; QML writes "Hello" at 0/0.
     // Extra: the server's display, trimmed.
@@ -370,9 +370,9 @@ void tst_Faults::matrix_data()
     row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "0x0:", "0x0:", 0, "", E});
     row("OutputText", lcd, "GetSize", U, {1, kOk, 0, 0, "0x0:", "0x0:", 0, "", E});
     row("OutputText", lcd, "WriteText", W,
-        {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||", E});
+        {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||", R});
     // The lines are the plug-in's: stored and signalled as if written.
-    row("OutputText", lcd, "WriteText", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "", E});
+    row("OutputText", lcd, "WriteText", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "", R});
 
     // GPIList of "GPIT_InputBool": no lookup, so no log line and isValid 0.
     const Kind list = Kind::List;
