@@ -41,6 +41,8 @@ public:
     void request(const QString &request);
     // From the start of a run until its completion has been handled.
     bool busy() const { return m_running.has_value(); }
+    // Whether a request waits for the running one.
+    bool pending() const { return m_pending.has_value(); }
     // When the running request was made, in the order of every request of
     // the process: tells which of two runners' requests came later.
     quint64 ticket() const { return m_runningTicket; }

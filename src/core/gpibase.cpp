@@ -1,6 +1,13 @@
 #include "core/gpibase.h"
 
-Q_LOGGING_CATEGORY(lcGpiEnumerator, "GPIEnumerator")
+#include <algorithm>
+
+const QLoggingCategory &lcGpiEnumerator()
+{
+    // Never destroyed: the pool's threads may log while the process ends.
+    static const QLoggingCategory *const category = new QLoggingCategory("GPIEnumerator");
+    return *category;
+}
 
 namespace {
 
@@ -57,16 +64,31 @@ int CGPIBase::isValid() const
 
 void CGPIBase::setName(const QString &name)
 {
-    if (name == m_name)
+    // While another request runs or waits, the committed name replaces it too.
+    if (name == m_name && !m_runner.busy())
         return;
-    m_requested = name;
-    m_runner.request(name);
+    request(name);
 }
 
 void CGPIBase::retry()
 {
     if (!m_requested.isEmpty())
-        m_runner.request(m_requested);
+        request(m_requested);
+}
+
+void CGPIBase::request(const QString &name)
+{
+    m_requested = name;
+    m_holding = true;
+    m_runner.request(name);
+}
+
+void CGPIBase::holdWrite(int kind, std::function<void()> write)
+{
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                [kind](const auto &held) { return held.first == kind; }),
+                 m_held.end());
+    m_held.emplace_back(kind, std::move(write));
 }
 
 void CGPIBase::setStatus(Status status, const QString &errorString)
@@ -111,6 +133,11 @@ void CGPIBase::handleInitComplete(const QString &name, const GpiOutcome &outcome
 {
     // Those of a run whose work failed half-way, which applied nothing.
     announceLookups();
+    if (!m_runner.pending()) {
+        m_holding = false;
+        for (const auto &held : std::exchange(m_held, {}))
+            held.second();
+    }
     m_name = name;
     settle(name, outcome);
     emit initComplete();

@@ -9,15 +9,20 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
 
 // Base of every GPI object: owns the object's connection to the GPI server
 // and turns each new `name` into a GPI object in the background, one creation
-// at a time, the latest waiting name replacing any earlier one. The object's
-// thread never waits for the server: it prepares a creation, the pool calls
-// the server on plain state, and the object's thread swaps the result in.
+// at a time, the latest name replacing any waiting one. The object's thread
+// never waits for the server: it prepares a creation, the pool calls the
+// server on plain state, and the object's thread swaps the result in. From a
+// request until the GPI of the last one is swapped in, QML's writes are held
+// for that GPI: the one held meanwhile is being left.
 class CGPIBase : public QObject
 {
     Q_OBJECT
@@ -67,6 +72,13 @@ protected:
     // never this object; its apply swaps the result in on this thread.
     virtual Run creation(const QString &name) = 0;
 
+    // Whether writes are held now, for the GPI the pending creations end with.
+    bool writesHeld() const { return m_holding; }
+    // Holds a write for that GPI in place of an earlier one of the same
+    // `kind` (the type's own numbering). Held writes are made right after
+    // the last swap, before initComplete(), in the order they were held.
+    void holdWrite(int kind, std::function<void()> write);
+
     const std::shared_ptr<GpiConnection> &connection() const { return m_connection; }
     // When the name of the creation being prepared was written.
     quint64 creationTicket() const { return m_runner.ticket(); }
@@ -79,6 +91,8 @@ protected:
     bool creationBusy() const { return m_runner.busy(); }
 
 private:
+    // Starts or queues the creation for `name`, holding QML's writes for it.
+    void request(const QString &name);
     Run prepare(const QString &name);
     void handleInitComplete(const QString &name, const GpiOutcome &outcome);
 
@@ -105,4 +119,6 @@ private:
     Status m_status = Null;
     QString m_errorString;
     CreationRunner m_runner;
+    bool m_holding = false;
+    std::vector<std::pair<int, std::function<void()>>> m_held;
 };

@@ -4,26 +4,33 @@
 #include "core/gpipool.h"
 #include "core/ownedbstr.h"
 
-GpiConnection::GpiConnection(GpiType type) : m_type(type)
+IGpiEnumerator *GpiConnection::enumerator()
 {
-    void *enumerator = nullptr;
-    m_creationResult =
-        CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator, &enumerator);
-    if (SUCCEEDED(m_creationResult) && enumerator)
-        m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(enumerator));
-    else if (SUCCEEDED(m_creationResult))
-        m_creationResult = E_POINTER;
+    if (!m_enumerator) {
+        void *made = nullptr;
+        m_creationResult = GpiPool::call("CreateInstance", [&] {
+            return CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
+                                    &made);
+        });
+        if (SUCCEEDED(m_creationResult) && made)
+            m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(made));
+        else if (SUCCEEDED(m_creationResult))
+            m_creationResult = E_POINTER;
+    }
+    if (!m_enumerator)
+        GpiOutcome::noServer(m_creationResult);
+    return m_enumerator.get();
 }
 
-ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
+GpiRef<IUnknown> GpiConnection::createGpiObject(const QString &name)
 {
-    ComPtr<IUnknown> result;
+    GpiRef<IUnknown> result;
     withEnumerator([&](IGpiEnumerator *enumerator) {
         const OwnedBstr bstr(name);
         if (!enumerator)
             return;
-        GpiPool::enterCall("SetTypeMask");
-        HRESULT hr = enumerator->SetTypeMask(gpiTypeMask(m_type));
+        HRESULT hr = GpiPool::call("SetTypeMask",
+                                   [&] { return enumerator->SetTypeMask(gpiTypeMask(m_type)); });
         if (FAILED(hr)) {
             GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "SetTypeMask", hr);
             return;
@@ -31,8 +38,8 @@ ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
         // No type at all, so that a lookup that leaves it unwritten never matches.
         int reportedType = -1;
         int valid = m_isValid.loadAcquire();
-        GpiPool::enterCall("FindGpi");
-        hr = enumerator->FindGpi(bstr.get(), &reportedType, &valid);
+        hr = GpiPool::call("FindGpi",
+                           [&] { return enumerator->FindGpi(bstr.get(), &reportedType, &valid); });
         m_isValid.storeRelease(valid);
         // A server may answer an unknown name with a failure code.
         if (FAILED(hr) || valid == 0) {
@@ -49,8 +56,7 @@ ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
             return;
         }
         IUnknown *gpi = nullptr;
-        GpiPool::enterCall("CreateGpi");
-        hr = enumerator->CreateGpi(bstr.get(), &gpi);
+        hr = GpiPool::call("CreateGpi", [&] { return enumerator->CreateGpi(bstr.get(), &gpi); });
         // A pointer handed out with a failure code is not ours to use.
         if (SUCCEEDED(hr) && gpi) {
             result = ComPtr<IUnknown>::adopt(gpi);

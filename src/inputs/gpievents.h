@@ -46,8 +46,8 @@ private:
 template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
 {
     OwnedBstr event;
-    GpiPool::enterCall("GetEventName");
-    const HRESULT named = object.GetEventName(event.reset());
+    const HRESULT named =
+        GpiPool::call("GetEventName", [&] { return object.GetEventName(event.reset()); });
     if (FAILED(named)) {
         event.forget();
         GpiOutcome::callFailed("GetEventName", named);

@@ -15,7 +15,7 @@ constexpr unsigned int kMaxReplay = 10;
 // What one set-up works on in the background and hands over.
 struct CGPIInputTypeBase::SetUp
 {
-    ComPtr<IVelInputGPI> input;
+    GpiRef<IVelInputGPI> input;
     bool kept = true;
     quint64 reads = 0;
     bool counted = false;
@@ -47,18 +47,19 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
             return;
         OwnedBstr first;
         OwnedBstr second;
-        GpiPool::enterCall("GetEventNames");
         // Names that come with a failure code are not the plug-in's.
-        const HRESULT names = setUp->input->GetEventNames(first.reset(), second.reset());
+        const HRESULT names = GpiPool::call("GetEventNames", [&] {
+            return setUp->input->GetEventNames(first.reset(), second.reset());
+        });
         const bool named = SUCCEEDED(names);
         if (!named) {
             first.forget();
             second.forget();
             GpiOutcome::callFailed("GetEventNames", names);
         }
-        GpiPool::enterCall("GetCounts");
-        const HRESULT counts =
-            setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
+        const HRESULT counts = GpiPool::call("GetCounts", [&] {
+            return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
+        });
         setUp->counted = SUCCEEDED(counts);
         if (!setUp->counted)
             GpiOutcome::callFailed("GetCounts", counts);

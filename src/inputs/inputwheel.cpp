@@ -5,7 +5,7 @@
 
 struct CGPIInputWheel::SetUp
 {
-    ComPtr<IGpiInputWheel> wheel;
+    GpiRef<IGpiInputWheel> wheel;
     bool kept = true;
     quint64 reads = 0;
     bool counted = false;
@@ -25,7 +25,7 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         if (!name.isEmpty()) {
             // Tells a kept GPI from a new one: both are alive here, so a new
             // one never has the old address.
-            const ComPtr<IGpiInputWheel> previous = setUp->wheel;
+            const GpiRef<IGpiInputWheel> previous = setUp->wheel;
             setUp->wheel = gpis->lookup<IGpiInputWheel>(name, IID_IGpiInputWheel);
             setUp->kept = setUp->wheel.get() == previous.get();
         }
@@ -33,8 +33,9 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
             return;
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
-        GpiPool::enterCall("GetCounts");
-        const HRESULT counts = setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
+        const HRESULT counts = GpiPool::call("GetCounts", [&] {
+            return setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
+        });
         setUp->counted = SUCCEEDED(counts);
         if (!setUp->counted)
             GpiOutcome::callFailed("GetCounts", counts);

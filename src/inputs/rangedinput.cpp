@@ -33,7 +33,7 @@ double RangedGpi<IGpiSensor>::scaled(double raw, double minimum, double maximum)
 
 template <class Gpi> struct RangedInput<Gpi>::SetUp
 {
-    ComPtr<Gpi> gpi;
+    GpiRef<Gpi> gpi;
     Raw minimum{};
     Raw maximum{};
     Raw raw{};
@@ -53,15 +53,15 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
         if (!setUp->gpi)
             return;
-        GpiPool::enterCall("GetRange");
-        const HRESULT ranged =
-            RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        const HRESULT ranged = GpiPool::call("GetRange", [&] {
+            return RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        });
         if (FAILED(ranged))
             GpiOutcome::callFailed("GetRange", ranged);
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
-        GpiPool::enterCall("GetValue");
-        const HRESULT read = setUp->gpi->GetValue(&setUp->raw);
+        const HRESULT read =
+            GpiPool::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
         if (FAILED(read))
             GpiOutcome::callFailed("GetValue", read);
     };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/gpibase.h"
+#include "core/gpiref.h"
 #include "inputs/inputworker.h"
-#include "platform/comptr.h"
 
 #include <functional>
 
@@ -58,7 +58,7 @@ private:
     QObject *const m_owner;
     const std::function<void()> m_announce;
     // Replaced only when a set-up is swapped in.
-    ComPtr<Gpi> m_gpi;
+    GpiRef<Gpi> m_gpi;
     InputWorker m_worker{InputWorker::Events::One};
     Raw m_minimum{};
     Raw m_maximum{};

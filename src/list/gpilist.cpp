@@ -58,8 +58,8 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             const GpiType listed = gpiTypeFromName(type);
             if (!enumerator)
                 return;
-            GpiPool::enterCall("SetTypeMask");
-            const HRESULT masked = enumerator->SetTypeMask(gpiTypeMask(listed));
+            const HRESULT masked = GpiPool::call(
+                "SetTypeMask", [&] { return enumerator->SetTypeMask(gpiTypeMask(listed)); });
             if (FAILED(masked)) {
                 GpiOutcome::callFailed("SetTypeMask", masked);
                 return;
@@ -70,10 +70,11 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             // A server that never ends its listing stops at the caps.
             for (int round = 0; round < kMaxNames; ++round) {
                 int gpiType = -1;
-                GpiPool::enterCall("NextGpi");
                 // The listing ends when no name comes; a name that comes with
                 // a failure code is not the plug-in's and ends it too.
-                const HRESULT next = enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                const HRESULT next = GpiPool::call("NextGpi", [&] {
+                    return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                });
                 if (FAILED(next)) {
                     name.forget();
                     GpiOutcome::callFailed("NextGpi", next);

@@ -44,7 +44,7 @@ public:
 protected:
     Run creation(const QString &name) override
     {
-        auto found = std::make_shared<ComPtr<IVelOutputGPI>>(m_output);
+        auto found = std::make_shared<GpiRef<IVelOutputGPI>>(m_output);
         auto work = [record = m_record, lookup = m_lookup, gpis = connection(), found, name] {
             record->add(name);
             if (lookup && !name.isEmpty())
@@ -57,7 +57,7 @@ protected:
 private:
     Record *m_record;
     const bool m_lookup;
-    ComPtr<IVelOutputGPI> m_output;
+    GpiRef<IVelOutputGPI> m_output;
 };
 
 // The object's signals in the order they reached the test's thread.
@@ -129,6 +129,7 @@ private slots:
     void creationWithoutLookupKeepsIsValid();
     void noServer_data();
     void noServer();
+    void serverThatComesLate();
     void destructionDoesNotWaitForRunningCreation();
     void destructionCancelsQueuedCreation();
     void hostInOtherApartmentKeepsCom();
@@ -171,14 +172,15 @@ void tst_GpiBase::initialState()
     QCOMPARE(gpi.name(), QString(""));
     QVERIFY(!gpi.name().isNull());
     QCOMPARE(gpi.isValid(), 0);
-    QCOMPARE(server().liveEnumerators(), 1);
 
     gpi.setName(QString(""));
     gpi.setName(QString());
     QCoreApplication::processEvents();
     QCOMPARE(record.runNames(), QStringList());
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
+    // The enumerator waits for the first lookup, on the pool.
+    QCOMPARE(server().liveEnumerators(), 0);
+    QCOMPARE(server().methodSequence(), QStringList());
 }
 
 // What QML sees of every type's base: the members it always had, in their
@@ -351,12 +353,16 @@ void tst_GpiBase::lookup()
     QTRY_COMPARE(gpi.name(), QString("X"));
     QCOMPARE(events.mid(events.size() - 2), completions({"X"}));
 
+    if (!previousValid)
+        sequence.prepend("CreateInstance");
     QCOMPARE(server.methodSequence(""), sequence);
     QCOMPARE(gpi.isValid(), valid);
     QCOMPARE(validChanged.count(), 1);
     QCOMPARE(GpiLog::take(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
                                                     : QLatin1String("Creation failed  \"X\""))});
     QCOMPARE(gpi.output() != nullptr, held);
+    // The GPI left behind is released on the pool.
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server.liveGpiObjects(), held ? 1 : m_leftByServer);
     QCOMPARE(gpi.status(), status);
     QCOMPARE(gpi.errorString().isEmpty(), status == CGPIBase::Ready);
@@ -377,6 +383,7 @@ void tst_GpiBase::lookupReplacesHeldInterface()
     gpi.setName("Unknown");
     QTRY_COMPARE(gpi.name(), QString("Unknown"));
     QVERIFY(!gpi.output());
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
 }
 
@@ -404,19 +411,27 @@ void tst_GpiBase::latestParkedRequestRuns()
 
 void tst_GpiBase::nameSetWhileRunning_data()
 {
-    QTest::addColumn<QString>("again");
+    QTest::addColumn<QStringList>("writes"); // while the lookup for X is held
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("ends");
 
-    // W is committed while X runs: equal to it, so ignored.
-    QTest::newRow("committed name") << "W" << QStringList{"W", "X"};
-    // X is not committed yet: parked, and it runs a second time.
-    QTest::newRow("running name") << "X" << QStringList{"W", "X", "X"};
+    // The last write wins, also when it is the committed name W.
+    QTest::newRow("back to committed") << QStringList{"W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("elsewhere and back")
+        << QStringList{"Y", "W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("empty, then committed")
+        << QStringList{"", "W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("committed, then empty")
+        << QStringList{"W", ""} << QStringList{"W", "X", ""} << "";
+    // X is not committed yet: it runs a second time.
+    QTest::newRow("running name") << QStringList{"X"} << QStringList{"W", "X", "X"} << "X";
 }
 
 void tst_GpiBase::nameSetWhileRunning()
 {
-    QFETCH(QString, again);
+    QFETCH(QStringList, writes);
     QFETCH(QStringList, runs);
+    QFETCH(QString, ends);
     server().addGpi("W", GPIT_OutputBool);
     server().addGpi("X", GPIT_OutputBool);
     Record record;
@@ -429,12 +444,13 @@ void tst_GpiBase::nameSetWhileRunning()
     server().holdLookups();
     gpi.setName("X");
     QVERIFY(server().waitForHeldLookup());
-    gpi.setName(again);
+    for (const QString &name : writes)
+        gpi.setName(name);
     server().releaseLookups();
 
     QTRY_COMPARE(events, completions(runs));
     QCOMPARE(record.runNames(), runs);
-    QCOMPARE(gpi.name(), QString("X"));
+    QCOMPARE(gpi.name(), ends);
 }
 
 // The creation has returned, its completion is still queued: a name set now
@@ -530,8 +546,30 @@ void tst_GpiBase::noServer()
     QCOMPARE(gpi.isValid(), 0);
     QCOMPARE(validChanged.count(), 2);
     QCOMPARE(GpiLog::take(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
-    if (registered)
-        QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
+    // Asked again at each lookup while it refuses, each time on the pool.
+    if (registered) {
+        QCOMPARE(server().methodSequence(), (QStringList{"CreateInstance", "CreateInstance"}));
+        for (const auto &call : server().calls())
+            QVERIFY(call.thread != QThread::currentThreadId());
+    }
+}
+
+// An object made before the server is there finds it at its next lookup.
+void tst_GpiBase::serverThatComesLate()
+{
+    m_fixture.stopServer();
+    Record record;
+    TestGpi gpi(&record);
+    QVERIFY(commitName(gpi, "X"));
+    QCOMPARE(gpi.isValid(), 0);
+
+    m_fixture.start();
+    server().addGpi("Y", GPIT_OutputBool);
+    QVERIFY(commitName(gpi, "Y"));
+    QCOMPARE(gpi.isValid(), 1);
+    QVERIFY(gpi.output());
+    QCOMPARE(server().methodSequence(""),
+             (QStringList{"CreateInstance", "SetTypeMask", "FindGpi", "CreateGpi"}));
 }
 
 // The destructor returns while the lookup is held; the work releases what it

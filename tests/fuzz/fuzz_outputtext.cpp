@@ -5,6 +5,7 @@
 // line (the last line aside), with nothing but blanks after it up to the
 // display's width; once the object is gone nothing of it is left in the server
 // or the port.
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "outputs/outputtext.h"
 
@@ -229,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkDisplay(object, shown);
         }
     }
+    // The object's references go on the pool.
+    GpiPool::pool()->waitForDone();
     check(g_server->liveObjects() == 0, "no server object left");
     check(g_server->outstandingReferences() == 0, "no reference left");
     check(g_server->portSnapshot() == baseline, "no BSTR or handle left");

@@ -149,6 +149,7 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
 
     QVERIFY(commitName(*input, QStringLiteral("Missing")));
     QCOMPARE(m_fixture.heldHandles(), 0L);
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
     const QVariant before = input->property(valueProperty(kind));
     const QStringList reads{"GetCounts", "GetValue"};

@@ -171,7 +171,7 @@ void tst_GpiList::startsEmptyAndFetchesNothing()
         QCoreApplication::processEvents();
         QCOMPARE(server().callCount(kSetTypeMask), 0);
         QCOMPARE(server().callCount(kNextGpi), 0);
-        QCOMPARE(server().liveEnumerators(), 1);
+        QCOMPARE(server().liveEnumerators(), 0);
     }
     QCOMPARE(server().callCount(kSetTypeMask), 0);
 }
@@ -474,6 +474,7 @@ void tst_GpiList::endlessListingIsBounded()
         QCOMPARE(names.size(), 100000);
         QCOMPARE(names.last(), QStringLiteral("Again"));
     }
+    GpiPool::pool()->waitForDone();
     QCOMPARE(CoRevokeClassObject(cookie), S_OK);
     CoUninitialize();
     QCOMPARE(server.references(), LONG(1));

@@ -127,6 +127,34 @@ TestCase {
             verify(object.errorString.indexOf(type.failing) >= 0, object.errorString)
     }
 
+    // An object made while no server is there finds it once asked again.
+    function test_retry_after_server_appears_data() {
+        var rows = []
+        for (var t = 0; t < types.length; ++t)
+            rows.push({ tag: types[t].qml, type: types[t] })
+        return rows
+    }
+
+    function test_retry_after_server_appears(data) {
+        var type = data.type
+        FakeServer.stop()
+        var object = make(type)
+        request(object, type, type.list ? type.gpi : "G")
+        compare(object.status, statusOf(type, "NoServer"))
+        FakeServer.start()
+        FakeServer.add("G", type.gpi)
+        var done = spy(object, type.list ? "initListComplete" : "initComplete")
+        object.retry()
+        compare(object.status, statusOf(type, "Loading"))
+        done.wait()
+        compare(object.status, statusOf(type, "Ready"))
+        compare(object.errorString, "")
+        if (type.list)
+            compare(object.list, ["G"])
+        else
+            compare(object.isValid, 1)
+    }
+
     // The signals of one completed lookup, in order, with the status each
     // statusChanged() shows; set-up values first, so that a handler of
     // statusChanged() reads them.
