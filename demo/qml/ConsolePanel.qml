@@ -314,7 +314,7 @@ GridLayout {
     Card {
         id: lists
         title: "GPI list"
-        gpis: [gpiList].concat(picked.gpis)
+        gpis: [gpiList, picked.key, picked.led]
         subtitle: "GPIList picks a key to follow"
         Layout.columnSpan: 3
         Layout.fillWidth: true
