@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -38,9 +39,6 @@ enum class Phase
     Abandoned
 };
 
-thread_local Task *t_task = nullptr;
-thread_local bool t_poolThread = false;
-
 class Threads
 {
 public:
@@ -56,12 +54,19 @@ public:
         for (;;)
             m_parked.wait(lock);
     }
-    void parkIfAbandoned()
+    // Notes the call the calling pool thread is in (null: none); false on
+    // any other thread.
+    bool noteCall(const char *call)
     {
-        if (m_phase.load() != Phase::Abandoned)
-            return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        park(lock);
+        const auto current = m_current.find(std::this_thread::get_id());
+        if (current == m_current.end())
+            return false;
+        if (m_phase.load() == Phase::Abandoned)
+            park(lock);
+        if (current->second)
+            current->second->call.store(call);
+        return true;
     }
 
     std::mutex m_mutex;
@@ -70,6 +75,10 @@ public:
     std::condition_variable m_parked; // never signalled
     std::deque<std::shared_ptr<Task>> m_queue;
     std::list<Task *> m_running;
+    // The task each pool thread runs, null while it waits. Not thread-local
+    // storage: the plug-in is loaded as a module, whose dynamic TLS the leak
+    // checker cannot always follow.
+    std::map<std::thread::id, Task *> m_current;
     // Work dropped at exit: neither run nor destroyed, since destroying it
     // could call the server.
     std::vector<std::shared_ptr<Task>> m_dropped;
@@ -158,8 +167,8 @@ void Threads::startThreads()
 
 void Threads::loop()
 {
-    t_poolThread = true;
     std::unique_lock<std::mutex> lock(m_mutex);
+    Task *&current = m_current[std::this_thread::get_id()];
     for (;;) {
         m_work.wait(lock, [this] {
             return m_phase.load() != Phase::Open || (!m_queue.empty() && m_busy < m_max);
@@ -170,9 +179,11 @@ void Threads::loop()
         m_queue.pop_front();
         ++m_busy;
         const auto running = m_running.insert(m_running.end(), task.get());
+        current = task.get();
         lock.unlock();
         execute(*task);
         lock.lock();
+        current = nullptr;
         if (m_phase.load() == Phase::Abandoned)
             park(lock);
         m_running.erase(running);
@@ -189,12 +200,10 @@ void Threads::loop()
 void Threads::execute(Task &task)
 {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    t_task = &task;
     if (!task.future.isCanceled())
         task.work();
     // What the work holds is released here, still on this thread.
     task.work = nullptr;
-    t_task = nullptr;
     if (SUCCEEDED(com))
         CoUninitialize();
 }
@@ -259,7 +268,7 @@ void GpiPool::release(IUnknown *object)
             return S_OK;
         });
     };
-    if (t_poolThread)
+    if (onPoolThread())
         release();
     else
         run(QString(), release);
@@ -267,25 +276,19 @@ void GpiPool::release(IUnknown *object)
 
 bool GpiPool::onPoolThread()
 {
-    return t_poolThread;
+    Threads &t = threads();
+    const std::lock_guard<std::mutex> lock(t.m_mutex);
+    return t.m_current.count(std::this_thread::get_id()) != 0;
 }
 
 void GpiPool::enter(const char *call)
 {
-    if (!t_poolThread)
-        return;
-    threads().parkIfAbandoned();
-    if (t_task)
-        t_task->call.store(call);
+    threads().noteCall(call);
 }
 
 void GpiPool::leave()
 {
-    if (!t_poolThread)
-        return;
-    if (t_task)
-        t_task->call.store(nullptr);
-    threads().parkIfAbandoned();
+    threads().noteCall(nullptr);
 }
 
 GpiPool *GpiPool::pool()

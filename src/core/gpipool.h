@@ -36,7 +36,6 @@ public:
         leave();
         return result;
     }
-    static bool onPoolThread();
 
     static GpiPool *pool();
     // Until nothing is queued or running.
@@ -49,6 +48,7 @@ public:
 
 private:
     GpiPool() = default;
+    static bool onPoolThread();
     static void enter(const char *call);
     static void leave();
 };

@@ -2,7 +2,7 @@
 #include "core/gpipool.h"
 #include "gpitestfixture.h"
 
-#include <QThreadPool>
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -132,6 +132,8 @@ private slots:
     void serverThatComesLate();
     void destructionDoesNotWaitForRunningCreation();
     void destructionCancelsQueuedCreation();
+    void poolThreadsRefused();
+    void noPoolThreadAtAll();
     void hostInOtherApartmentKeepsCom();
 
 private:
@@ -645,5 +647,64 @@ void tst_GpiBase::hostInOtherApartmentKeepsCom()
     QCOMPARE(again, S_FALSE);
 }
 
-QTEST_GUILESS_MAIN(tst_GpiBase)
+// The system refuses every new thread while the pool's threads are busy: the
+// lookups wait for those threads instead of being lost, renames included.
+void tst_GpiBase::poolThreadsRefused()
+{
+    for (int i = 0; i < 30; ++i)
+        server().addGpi(QStringLiteral("G%1").arg(i), GPIT_OutputBool);
+    Record record;
+    {
+        // At least one thread of the pool's own.
+        TestGpi first(&record);
+        QVERIFY(commitName(first, "G0"));
+    }
+    GpiPool::pool()->setMaxThreadCount(m_poolThreads + 30);
+    GpiPool::pool()->failThreadStarts(1000000);
+    GpiLog::take();
+
+    server().holdLookups();
+    std::vector<std::unique_ptr<TestGpi>> outputs;
+    for (int i = 0; i < 30; ++i) {
+        outputs.push_back(std::make_unique<TestGpi>(&record));
+        outputs.back()->setName(QStringLiteral("G%1").arg(i));
+    }
+    QVERIFY(server().waitForHeldLookup());
+    server().releaseLookups();
+    for (int i = 0; i < 30; ++i)
+        QTRY_COMPARE(outputs[size_t(i)]->name(), QStringLiteral("G%1").arg(i));
+    for (auto &output : outputs)
+        QVERIFY(commitName(*output, output->name() + "x"));
+    GpiPool::pool()->failThreadStarts(0);
+    const QStringList warnings = GpiLog::takeWarnings();
+    QVERIFY2(!warnings.isEmpty() && warnings.first().startsWith("Cannot start a GPI thread"),
+             qPrintable(warnings.join('\n')));
+}
+
+// Without a thread at all, the pool starts one once the system lets it.
+void tst_GpiBase::noPoolThreadAtAll()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refused-child")});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForFinished(60000), "the child did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--refused-child") == 0) {
+        // The first starts fail, before the pool has any thread.
+        GpiPool::pool()->failThreadStarts(5);
+        FakeGpiServer server;
+        server.addGpi("X", GPIT_OutputBool);
+        Record record;
+        TestGpi gpi(&record);
+        return commitName(gpi, "X") && gpi.output() ? 0 : 1;
+    }
+    tst_GpiBase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_gpibase.moc"

@@ -137,6 +137,7 @@ private slots:
     void writeBeforeCompletionIsHandledStillGoesLast();
     void failuresGiveEmptyList_data();
     void failuresGiveEmptyList();
+    void serverThatComesLate();
     void nameRunsFetchWithoutTouchingType();
     void destructionDoesNotWaitForFetch_data();
     void destructionDoesNotWaitForFetch();
@@ -331,6 +332,24 @@ void tst_GpiList::failuresGiveEmptyList()
              (QStringList{"listChanged", "initListComplete", "typeChange"}));
     if (withServer)
         QCOMPARE(server().callCount(kNextGpi), kModelSize + 1);
+}
+
+// A list made before the server is there lists its GPIs once `type` is
+// written again, as a refresh does.
+void tst_GpiList::serverThatComesLate()
+{
+    m_fixture.stopServer();
+    CGPIList list;
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    list.setType("GPIT_InputBool");
+    QVERIFY(typeSpy.wait());
+    QVERIFY(list.list().isEmpty());
+
+    m_fixture.start();
+    addModel(server());
+    list.setType(list.type());
+    QTRY_COMPARE(typeSpy.count(), 2);
+    QCOMPARE(list.list(), (QStringList{"Mic 1", "Mic 2", "", "Mic 1", "Tail"}));
 }
 
 void tst_GpiList::nameRunsFetchWithoutTouchingType()
