@@ -1,8 +1,40 @@
 #include "core/gpioutcome.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace {
 
-thread_local GpiOutcome *t_current = nullptr;
+// The outcome each thread works for. Not thread-local storage: the plug-in
+// is loaded as a module, whose dynamic TLS the leak checker cannot always
+// follow.
+struct Currents
+{
+    std::mutex mutex;
+    std::map<std::thread::id, GpiOutcome *> outcomes;
+};
+
+// Never destroyed: a pool thread may still report while the process ends.
+Currents &currents()
+{
+    static Currents *const currents = new Currents;
+    return *currents;
+}
+
+GpiOutcome *exchangeCurrent(GpiOutcome *outcome)
+{
+    Currents &all = currents();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    const auto id = std::this_thread::get_id();
+    const auto found = all.outcomes.find(id);
+    GpiOutcome *const previous = found == all.outcomes.end() ? nullptr : found->second;
+    if (outcome)
+        all.outcomes[id] = outcome;
+    else if (found != all.outcomes.end())
+        all.outcomes.erase(found);
+    return previous;
+}
 
 QString code(HRESULT hr)
 {
@@ -11,19 +43,19 @@ QString code(HRESULT hr)
 
 } // namespace
 
-GpiOutcome::Scope::Scope(GpiOutcome *outcome) : m_previous(t_current)
-{
-    t_current = outcome;
-}
+GpiOutcome::Scope::Scope(GpiOutcome *outcome) : m_previous(exchangeCurrent(outcome)) {}
 
 GpiOutcome::Scope::~Scope()
 {
-    t_current = m_previous;
+    exchangeCurrent(m_previous);
 }
 
 GpiOutcome *GpiOutcome::current()
 {
-    return t_current;
+    Currents &all = currents();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    const auto found = all.outcomes.find(std::this_thread::get_id());
+    return found == all.outcomes.end() ? nullptr : found->second;
 }
 
 void GpiOutcome::noServer(HRESULT hr)

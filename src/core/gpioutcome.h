@@ -10,6 +10,7 @@
 // work runs on the pool, and while its apply runs on the object's thread, the
 // run's outcome is that thread's current one, so that each step reports a
 // failure where it finds it, without the outcome being handed down to it.
+// Scopes nest: one made during another's life restores it as it ends.
 class GpiOutcome
 {
 public:
