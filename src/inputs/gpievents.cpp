@@ -1,7 +1,9 @@
 #include "inputs/gpievents.h"
 
 #include "core/gpibase.h"
+#include "inputs/eventregistry.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -23,6 +25,26 @@ HANDLE openEvent(const QString &gpi, const QString &name)
 
 } // namespace
 
+// A listener of the registry that only notes a wake-up, from any thread.
+class GpiEvents::Watch
+{
+public:
+    explicit Watch(const QStringList &names)
+    {
+        EventRegistry::instance().add(this, names, [this] { m_woke.store(true); });
+    }
+    ~Watch() { EventRegistry::instance().remove(this); }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    bool woke() const { return m_woke.load(); }
+
+private:
+    std::atomic<bool> m_woke{false};
+};
+
+GpiEvents::GpiEvents() = default;
+
 GpiEvents::~GpiEvents()
 {
     close();
@@ -30,8 +52,9 @@ GpiEvents::~GpiEvents()
 
 GpiEvents::GpiEvents(GpiEvents &&other) noexcept
     : m_first(std::exchange(other.m_first, nullptr)),
-      m_second(std::exchange(other.m_second, nullptr)), m_firstName(std::move(other.m_firstName)),
-      m_secondName(std::move(other.m_secondName))
+      m_second(std::exchange(other.m_second, nullptr)), m_gpi(std::move(other.m_gpi)),
+      m_firstName(std::move(other.m_firstName)), m_secondName(std::move(other.m_secondName)),
+      m_watch(std::move(other.m_watch))
 {}
 
 GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
@@ -40,8 +63,10 @@ GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
         close();
         m_first = std::exchange(other.m_first, nullptr);
         m_second = std::exchange(other.m_second, nullptr);
+        m_gpi = std::move(other.m_gpi);
         m_firstName = std::move(other.m_firstName);
         m_secondName = std::move(other.m_secondName);
+        m_watch = std::move(other.m_watch);
     }
     return *this;
 }
@@ -49,13 +74,23 @@ GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
 GpiEvents GpiEvents::open(const QString &gpi, const QString &first, const QString &second)
 {
     GpiEvents events;
+    events.m_gpi = gpi;
     events.m_first = openEvent(gpi, first);
     if (events.m_first)
         events.m_firstName = first;
     events.m_second = openEvent(gpi, second);
     if (events.m_second)
         events.m_secondName = second;
+    if (events.m_first || events.m_second)
+        events.m_watch = std::make_unique<Watch>(events.names());
     return events;
+}
+
+bool GpiEvents::endWatch()
+{
+    const bool woke = m_watch && m_watch->woke();
+    m_watch.reset();
+    return woke;
 }
 
 QStringList GpiEvents::names() const
@@ -70,6 +105,7 @@ QStringList GpiEvents::names() const
 
 void GpiEvents::close()
 {
+    m_watch.reset();
     if (m_first)
         CloseHandle(m_first);
     if (m_second)

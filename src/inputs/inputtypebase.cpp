@@ -57,14 +57,15 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
             second.forget();
             GpiOutcome::callFailed("GetEventNames", names);
         }
+        // Opened before the read, so that a change after it is seen.
+        if (named)
+            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
         const HRESULT counts = GpiPool::call("GetCounts", [&] {
             return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
         });
         setUp->counted = SUCCEEDED(counts);
         if (!setUp->counted)
             GpiOutcome::callFailed("GetCounts", counts);
-        if (named)
-            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

@@ -31,6 +31,7 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         }
         if (!setUp->wheel)
             return;
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
         const HRESULT counts = GpiPool::call("GetCounts", [&] {

@@ -58,6 +58,7 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
         });
         if (FAILED(ranged))
             GpiOutcome::callFailed("GetRange", ranged);
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
         const HRESULT read =
