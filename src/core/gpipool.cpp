@@ -183,6 +183,11 @@ void Threads::startThreads()
 
 void Threads::loop()
 {
+    // For the thread's whole life, which is the process's: the multithreaded
+    // apartment then stays while the pool has a thread, so that the server's
+    // library stays loaded for the releases queued after an object, and its
+    // apartment, went.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::unique_lock<std::mutex> lock(m_mutex);
     Task *&current = m_current[std::this_thread::get_id()];
     for (;;) {
@@ -215,13 +220,10 @@ void Threads::loop()
 
 void Threads::execute(Task &task)
 {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (!task.future || !task.future->isCanceled())
         task.work();
     // What the work holds is released here, still on this thread.
     task.work = nullptr;
-    if (SUCCEEDED(com))
-        CoUninitialize();
 }
 
 void Threads::exit()
