@@ -1,9 +1,12 @@
 #pragma once
 
 #include "contract/gpitype.h"
+#include "core/gpipool.h"
 #include "platform/win32.h"
 
 #include <QString>
+
+#include <utility>
 
 // What one run of a GPI object met at the server, for the object's status:
 // what its lookup found and the first failure of its set-up. While the run's
@@ -39,6 +42,16 @@ public:
     static void lookedUp(Lookup lookup, int reportedType = -1, const char *call = nullptr,
                          HRESULT hr = S_OK);
     static void callFailed(const char *call, HRESULT hr);
+    // A call into the server that the set-up depends on, made through the
+    // pool, whose failure the outcome notes. The set-up's writes go through
+    // GpiPool::call unchecked, as every write of the plug-in does.
+    template <class Call> static HRESULT call(const char *name, Call &&call)
+    {
+        const HRESULT hr = GpiPool::call(name, std::forward<Call>(call));
+        if (FAILED(hr))
+            callFailed(name, hr);
+        return hr;
+    }
     // An event the GPI names that could not be opened; a null name when the
     // GPI names none to follow.
     static void eventNotOpened(const QString &event);

@@ -63,11 +63,9 @@ private:
 template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
 {
     OwnedBstr event;
-    const HRESULT named =
-        GpiPool::call("GetEventName", [&] { return object.GetEventName(event.reset()); });
-    if (FAILED(named)) {
+    if (FAILED(
+            GpiOutcome::call("GetEventName", [&] { return object.GetEventName(event.reset()); }))) {
         event.forget();
-        GpiOutcome::callFailed("GetEventName", named);
         return {};
     }
     return GpiEvents::open(gpi, event.toQString());

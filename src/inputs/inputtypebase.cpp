@@ -48,24 +48,19 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         OwnedBstr first;
         OwnedBstr second;
         // Names that come with a failure code are not the plug-in's.
-        const HRESULT names = GpiPool::call("GetEventNames", [&] {
+        const bool named = SUCCEEDED(GpiOutcome::call("GetEventNames", [&] {
             return setUp->input->GetEventNames(first.reset(), second.reset());
-        });
-        const bool named = SUCCEEDED(names);
+        }));
         if (!named) {
             first.forget();
             second.forget();
-            GpiOutcome::callFailed("GetEventNames", names);
         }
         // Opened before the read, so that a change after it is seen.
         if (named)
             setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
-        const HRESULT counts = GpiPool::call("GetCounts", [&] {
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
             return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
-        });
-        setUp->counted = SUCCEEDED(counts);
-        if (!setUp->counted)
-            GpiOutcome::callFailed("GetCounts", counts);
+        }));
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

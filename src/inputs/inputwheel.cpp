@@ -34,12 +34,9 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
-        const HRESULT counts = GpiPool::call("GetCounts", [&] {
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
             return setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
-        });
-        setUp->counted = SUCCEEDED(counts);
-        if (!setUp->counted)
-            GpiOutcome::callFailed("GetCounts", counts);
+        }));
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

@@ -53,18 +53,13 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
         if (!setUp->gpi)
             return;
-        const HRESULT ranged = GpiPool::call("GetRange", [&] {
+        GpiOutcome::call("GetRange", [&] {
             return RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
         });
-        if (FAILED(ranged))
-            GpiOutcome::callFailed("GetRange", ranged);
         // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
-        const HRESULT read =
-            GpiPool::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
-        if (FAILED(read))
-            GpiOutcome::callFailed("GetValue", read);
+        GpiOutcome::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

@@ -56,14 +56,10 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
     auto work = [gpis = connection(), fetch, type] {
         gpis->withEnumerator([&](IGpiEnumerator *enumerator) {
             const GpiType listed = gpiTypeFromName(type);
-            if (!enumerator)
+            if (!enumerator || FAILED(GpiOutcome::call("SetTypeMask", [&] {
+                    return enumerator->SetTypeMask(gpiTypeMask(listed));
+                })))
                 return;
-            const HRESULT masked = GpiPool::call(
-                "SetTypeMask", [&] { return enumerator->SetTypeMask(gpiTypeMask(listed)); });
-            if (FAILED(masked)) {
-                GpiOutcome::callFailed("SetTypeMask", masked);
-                return;
-            }
             int cursor = 0;
             qint64 characters = 0;
             OwnedBstr name;
@@ -72,12 +68,10 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
                 int gpiType = -1;
                 // The listing ends when no name comes; a name that comes with
                 // a failure code is not the plug-in's and ends it too.
-                const HRESULT next = GpiPool::call("NextGpi", [&] {
-                    return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
-                });
-                if (FAILED(next)) {
+                if (FAILED(GpiOutcome::call("NextGpi", [&] {
+                        return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                    }))) {
                     name.forget();
-                    GpiOutcome::callFailed("NextGpi", next);
                     break;
                 }
                 if (name.isNull())

@@ -108,15 +108,10 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
         if (!name.isEmpty())
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
-        if (setUp->handle) {
-            const HRESULT ranged = GpiPool::call("GetRange", [&] {
+        if (setUp->handle && FAILED(GpiOutcome::call("GetRange", [&] {
                 return setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start);
-            });
-            if (FAILED(ranged)) {
-                GpiOutcome::callFailed("GetRange", ranged);
-                return;
-            }
-        }
+            })))
+            return;
         // Also without a GPI, on the range kept from before: only the last
         // raw value moves then.
         setUp->raw = rawOf(range, static_cast<float>(range.start));

@@ -230,15 +230,10 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
             setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
         int lines = 0;
         int chars = 0;
-        if (!setUp->text)
-            return;
         // A failed read changes nothing, whatever it wrote.
-        const HRESULT sized =
-            GpiPool::call("GetSize", [&] { return setUp->text->GetSize(&lines, &chars); });
-        if (FAILED(sized)) {
-            GpiOutcome::callFailed("GetSize", sized);
+        if (!setUp->text || FAILED(GpiOutcome::call(
+                                "GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
             return;
-        }
         setUp->sized = true;
         setUp->lines = qMin(lines, int(kMaxLines));
         setUp->chars = qMin(chars, int(kMaxChars));
