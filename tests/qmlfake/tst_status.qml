@@ -8,8 +8,8 @@ TestCase {
     id: root
     name: "Status"
 
-    // Each type with the GPI type it looks up, another type for the wrong-type
-    // case and the set-up call whose failure it meets.
+    // Each type with the GPI type it looks up and the set-up call whose
+    // failure it meets.
     readonly property var types: [
         { qml: "GPIOutputBool", gpi: "GPIT_OutputBool", failing: "GetState" },
         { qml: "GPIInputBool", gpi: "GPIT_InputBool", failing: "GetCounts" },
@@ -63,9 +63,13 @@ TestCase {
         else
             object.name = value
         if (held) {
-            verify(FakeServer.waitUntilHeld(held), held + " is held")
-            check()
-            FakeServer.release(held)
+            // Let go also when a check fails, so that the pool's thread returns.
+            try {
+                verify(FakeServer.waitUntilHeld(held), held + " is held")
+                check()
+            } finally {
+                FakeServer.release(held)
+            }
         }
         done.wait()
     }
