@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/gpioutcome.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
@@ -26,9 +28,10 @@ public:
         std::function<void()> apply;
     };
     using Prepare = std::function<Run(const QString &request)>;
-    // After `apply`, with the request that ran; still busy meanwhile, so that
-    // a request made from here waits its turn.
-    using Finished = std::function<void(const QString &request)>;
+    // After `apply`, with the request that ran and what its work and apply
+    // met; still busy meanwhile, so that a request made from here waits its
+    // turn.
+    using Finished = std::function<void(const QString &request, const GpiOutcome &outcome)>;
 
     CreationRunner(Prepare prepare, Finished finished);
     CreationRunner(const CreationRunner &) = delete;
@@ -56,8 +59,16 @@ private:
     std::optional<QString> m_pending;
     quint64 m_runningTicket = 0;
     quint64 m_pendingTicket = 0;
-    // Set by the work when it ran to its end (and so publishes what it
-    // wrote); apply is skipped otherwise.
-    std::shared_ptr<std::atomic<bool>> m_workDone;
+    enum class WorkState
+    {
+        NotRun,
+        Done,
+        Threw
+    };
+    // Set by the work when it returns (and so publishes what it wrote); apply
+    // is skipped unless it ran to its end.
+    std::shared_ptr<std::atomic<WorkState>> m_workDone;
+    // Written by the work, then by the apply, once the work has returned.
+    std::shared_ptr<GpiOutcome> m_outcome;
     std::function<void()> m_apply;
 };

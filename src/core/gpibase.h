@@ -28,8 +28,22 @@ class CGPIBase : public QObject
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(int isValid READ isValid NOTIFY validChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
 
 public:
+    // Why the object holds what it holds, for a UI to show.
+    enum Status
+    {
+        Null,
+        Loading,
+        Ready,
+        NotFound,
+        NoServer,
+        Error
+    };
+    Q_ENUM(Status)
+
     CGPIBase(QObject *parent, GpiType type);
     // Returns at once, also while a creation hangs in the server.
     ~CGPIBase() override;
@@ -37,11 +51,19 @@ public:
     QString name() const;
     void setName(const QString &name);
     int isValid() const;
+    Status status() const { return m_status; }
+    // One sentence for NotFound, NoServer and Error; empty otherwise.
+    QString errorString() const { return m_errorString; }
+
+    // Looks the latest name up again, as a rename would: the way back once a
+    // missing server is there.
+    Q_INVOKABLE virtual void retry();
 
 signals:
     void initComplete();
     void nameChanged();
     void validChanged();
+    void statusChanged();
 
 protected:
     using Run = CreationRunner::Run;
@@ -62,9 +84,17 @@ protected:
     quint64 creationTicket() const { return m_runner.ticket(); }
     GpiType gpiType() const { return m_connection->type(); }
 
+    // Emits statusChanged() when either differs from what the object shows.
+    void setStatus(Status status, const QString &errorString = QString());
+    // Once a run of the name has been applied, before initComplete().
+    virtual void settle(const QString &name, const GpiOutcome &outcome);
+    bool creationBusy() const { return m_runner.busy(); }
+
 private:
+    // Starts or queues the creation for `name`, holding QML's writes for it.
+    void request(const QString &name);
     Run prepare(const QString &name);
-    void handleInitComplete(const QString &name);
+    void handleInitComplete(const QString &name, const GpiOutcome &outcome);
 
     // First member, so that COM is ended after everything else is released.
     class ComApartment
@@ -84,6 +114,10 @@ private:
     const ComApartment m_com;
     const std::shared_ptr<GpiConnection> m_connection;
     QString m_name{QLatin1String("")};
+    // The latest name given to the runner, which retry() runs again.
+    QString m_requested;
+    Status m_status = Null;
+    QString m_errorString;
     CreationRunner m_runner;
     bool m_holding = false;
     std::vector<std::pair<int, std::function<void()>>> m_held;

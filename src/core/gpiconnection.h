@@ -2,6 +2,7 @@
 
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
+#include "core/gpioutcome.h"
 #include "core/gpipool.h"
 #include "core/gpiref.h"
 
@@ -33,14 +34,21 @@ public:
     template <class Interface> GpiRef<Interface> lookup(const QString &name, REFIID iid)
     {
         const GpiRef<IUnknown> gpi = createGpiObject(name);
-        void *found = nullptr;
-        if (!gpi || FAILED(GpiPool::call("QueryInterface",
-                                         [&] { return gpi->QueryInterface(iid, &found); })))
+        if (!gpi)
             return {};
+        void *found = nullptr;
+        const HRESULT hr =
+            GpiPool::call("QueryInterface", [&] { return gpi->QueryInterface(iid, &found); });
+        if (FAILED(hr) || !found) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "QueryInterface",
+                                 FAILED(hr) ? hr : E_POINTER);
+            return {};
+        }
         return ComPtr<Interface>::adopt(static_cast<Interface *>(found));
     }
-    // Calls `use` with the enumerator (null if there is none), holding the
-    // lock that keeps a type mask and the calls that depend on it together.
+    // Calls `use` with the enumerator (null if there is none, which the run's
+    // outcome notes), holding the lock that keeps a type mask and the calls
+    // that depend on it together.
     // On a pool thread: the enumerator is made at the first use, and again
     // at a later one while the server does not make it.
     template <class Use> void withEnumerator(Use use)
@@ -55,6 +63,7 @@ private:
     const GpiType m_type;
     // Touched only on the pool, under the lock.
     GpiRef<IGpiEnumerator> m_enumerator;
+    HRESULT m_creationResult = S_OK;
     QMutex m_enumeratorMutex;
     QAtomicInt m_isValid{0};
     QAtomicInt m_lookups{0};

@@ -16,8 +16,10 @@ HANDLE openEvent(const QString &gpi, const QString &name)
     HANDLE handle = OpenEventW(SYNCHRONIZE, TRUE, reinterpret_cast<LPCWSTR>(name.utf16()));
     if (handle == INVALID_HANDLE_VALUE)
         handle = nullptr;
-    if (!handle)
+    if (!handle) {
         qCWarning(lcGpiEnumerator) << "Cannot open the event" << name << "of the GPI" << gpi;
+        GpiOutcome::eventNotOpened(name);
+    }
     return handle;
 }
 

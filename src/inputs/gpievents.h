@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gpioutcome.h"
 #include "core/gpipool.h"
 #include "core/ownedbstr.h"
 #include "platform/win32.h"
@@ -62,7 +63,8 @@ private:
 template <class Gpi> GpiEvents openEventOf(const QString &gpi, Gpi &object)
 {
     OwnedBstr event;
-    if (FAILED(GpiPool::call("GetEventName", [&] { return object.GetEventName(event.reset()); }))) {
+    if (FAILED(
+            GpiOutcome::call("GetEventName", [&] { return object.GetEventName(event.reset()); }))) {
         event.forget();
         return {};
     }

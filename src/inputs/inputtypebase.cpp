@@ -48,7 +48,7 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         OwnedBstr first;
         OwnedBstr second;
         // Names that come with a failure code are not the plug-in's.
-        const bool named = SUCCEEDED(GpiPool::call("GetEventNames", [&] {
+        const bool named = SUCCEEDED(GpiOutcome::call("GetEventNames", [&] {
             return setUp->input->GetEventNames(first.reset(), second.reset());
         }));
         if (!named) {
@@ -58,7 +58,7 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         // Opened before the read, so that a change after it is seen.
         if (named)
             setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
-        setUp->counted = SUCCEEDED(GpiPool::call("GetCounts", [&] {
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
             return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
         }));
     };

@@ -34,7 +34,7 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
-        setUp->counted = SUCCEEDED(GpiPool::call("GetCounts", [&] {
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
             return setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
         }));
     };

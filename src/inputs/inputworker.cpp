@@ -1,6 +1,7 @@
 #include "inputs/inputworker.h"
 
 #include "core/gpibase.h"
+#include "core/gpioutcome.h"
 #include "inputs/eventhandler.h"
 #include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
@@ -53,8 +54,10 @@ void InputWorker::follow(GpiEvents events, QObject *receiver, std::function<void
 {
     retire();
     m_gpiEvents = std::move(events);
-    const bool started = m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second()) &&
-                         start(receiver, react);
+    const bool open = m_gpiEvents.first() && (m_events == Events::One || m_gpiEvents.second());
+    if (!open)
+        GpiOutcome::eventNotOpened(QString());
+    const bool started = open && start(receiver, react);
     // Another input's waiter may have taken a change that the set-up's read
     // came too early for; this one was not listening yet.
     if (m_gpiEvents.endWatch() && started)
@@ -113,6 +116,7 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     qCWarning(lcGpiEnumerator).nospace()
         << "Cannot start the worker thread of the GPI " << m_gpiEvents.gpi()
         << ": its changes are followed again from its next set-up";
+    GpiOutcome::threadNotStarted();
     EventRegistry::instance().remove(this);
     // Neither ran nor will: the waiter, and the dispatcher that Qt deletes
     // only as a thread finishes, are freed here, and the next set-up starts

@@ -14,7 +14,7 @@ template <> struct RangedGpi<IGpiInputHandle>
     using Raw = int;
     using Value = float;
     static const IID &iid() { return IID_IGpiInputHandle; }
-    static void readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
+    static HRESULT readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
     static float scaled(int raw, int minimum, int maximum);
 };
 
@@ -23,7 +23,7 @@ template <> struct RangedGpi<IGpiSensor>
     using Raw = double;
     using Value = double;
     static const IID &iid() { return IID_IGpiSensor; }
-    static void readRange(IGpiSensor &gpi, double *minimum, double *maximum);
+    static HRESULT readRange(IGpiSensor &gpi, double *minimum, double *maximum);
     static double scaled(double raw, double minimum, double maximum);
 };
 

@@ -15,7 +15,9 @@ struct Fetch
 CGPIList::CGPIList(QObject *parent)
     : CGPIBase(parent, GPIT_AutoDetect),
       m_fetches([this](const QString &type) { return fetch(type, m_fetches.ticket()); },
-                [this](const QString &type) { handleInitListComplete(type); })
+                [this](const QString &type, const GpiOutcome &outcome) {
+                    handleInitListComplete(type, outcome);
+                })
 {}
 
 QString CGPIList::type() const
@@ -25,7 +27,16 @@ QString CGPIList::type() const
 
 void CGPIList::setType(const QString &type)
 {
+    m_requestedType = type;
     m_fetches.request(type);
+}
+
+void CGPIList::retry()
+{
+    if (m_requestedType)
+        m_fetches.request(*m_requestedType);
+    else
+        CGPIBase::retry();
 }
 
 QStringList CGPIList::list() const
@@ -40,11 +51,12 @@ CGPIBase::Run CGPIList::creation(const QString &name)
 
 CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
 {
+    setStatus(Loading);
     auto fetch = std::make_shared<Fetch>();
     auto work = [gpis = connection(), fetch, type] {
         gpis->withEnumerator([&](IGpiEnumerator *enumerator) {
             const GpiType listed = gpiTypeFromName(type);
-            if (!enumerator || FAILED(GpiPool::call("SetTypeMask", [&] {
+            if (!enumerator || FAILED(GpiOutcome::call("SetTypeMask", [&] {
                     return enumerator->SetTypeMask(gpiTypeMask(listed));
                 })))
                 return;
@@ -56,7 +68,7 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
                 int gpiType = -1;
                 // The listing ends when no name comes; a name that comes with
                 // a failure code is not the plug-in's and ends it too.
-                if (FAILED(GpiPool::call("NextGpi", [&] {
+                if (FAILED(GpiOutcome::call("NextGpi", [&] {
                         return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
                     }))) {
                     name.forget();
@@ -83,9 +95,35 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             }};
 }
 
-void CGPIList::handleInitListComplete(const QString &type)
+void CGPIList::settle(const QString &name, const GpiOutcome &outcome)
+{
+    settleFetch(name, creationTicket(), outcome, m_fetches.busy());
+}
+
+void CGPIList::settleFetch(const QString &type, quint64 ticket, const GpiOutcome &outcome,
+                           bool otherBusy)
+{
+    // A fetch that stopped short of its apply still has the latest word.
+    if (ticket >= m_shownTicket) {
+        m_shownTicket = ticket;
+        const GpiType listed = gpiTypeFromName(type);
+        m_shownStatus = outcome.lookup() == GpiOutcome::Lookup::NoServer ? NoServer
+                        : outcome.failed()                               ? Error
+                                                                         : Ready;
+        m_shownError =
+            m_shownStatus == Ready
+                ? QString()
+                : outcome.describe(QStringLiteral("the %1 list").arg(gpiTypeName(listed)), listed);
+    }
+    // The other path's fetch will end the loading.
+    if (!otherBusy)
+        setStatus(m_shownStatus, m_shownError);
+}
+
+void CGPIList::handleInitListComplete(const QString &type, const GpiOutcome &outcome)
 {
     m_currentType = gpiTypeFromName(type);
+    settleFetch(type, m_fetches.ticket(), outcome, creationBusy());
     emit initListComplete();
     emit typeChange();
 }

@@ -108,7 +108,7 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
         if (!name.isEmpty())
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
-        if (setUp->handle && FAILED(GpiPool::call("GetRange", [&] {
+        if (setUp->handle && FAILED(GpiOutcome::call("GetRange", [&] {
                 return setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start);
             })))
             return;

@@ -231,8 +231,8 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
         int lines = 0;
         int chars = 0;
         // A failed read changes nothing, whatever it wrote.
-        if (!setUp->text ||
-            FAILED(GpiPool::call("GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
+        if (!setUp->text || FAILED(GpiOutcome::call(
+                                "GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
             return;
         setUp->sized = true;
         setUp->lines = qMin(lines, int(kMaxLines));

@@ -78,7 +78,7 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
         if (!setUp->output)
             return;
         int current = 0;
-        GpiPool::call("GetState", [&] { return setUp->output->GetState(&current); });
+        GpiOutcome::call("GetState", [&] { return setUp->output->GetState(&current); });
         if (saved == current)
             return;
         GpiPool::call("SetState", [&] { return setUp->output->SetState(saved); });

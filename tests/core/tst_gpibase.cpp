@@ -116,6 +116,7 @@ private slots:
     void cleanup();
 
     void initialState();
+    void metaObject();
     void creationRunsOffThreadAndCommitsAtCompletion();
     void lookup_data();
     void lookup();
@@ -184,6 +185,32 @@ void tst_GpiBase::initialState()
     QCOMPARE(server().methodSequence(), QStringList());
 }
 
+// What QML sees of every type's base: the members it always had, in their
+// order, then the status ones appended.
+void tst_GpiBase::metaObject()
+{
+    const QMetaObject &meta = CGPIBase::staticMetaObject;
+    QStringList properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << QString::fromLatin1(meta.property(i).name()) + QLatin1Char(' ') +
+                          QString::fromLatin1(meta.property(i).notifySignal().name());
+    QCOMPARE(properties, (QStringList{"name nameChanged", "isValid validChanged",
+                                      "status statusChanged", "errorString statusChanged"}));
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << QString::fromLatin1(meta.method(i).methodSignature());
+    QCOMPARE(methods, (QStringList{"initComplete()", "nameChanged()", "validChanged()",
+                                   "statusChanged()", "retry()"}));
+    QVERIFY(!meta.property(meta.indexOfProperty("status")).isWritable());
+    const QMetaEnum status = meta.enumerator(meta.indexOfEnumerator("Status"));
+    QStringList keys;
+    for (int i = 0; i < status.keyCount(); ++i)
+        keys << QString::fromLatin1(status.key(i)) + QLatin1Char('=') +
+                    QString::number(status.value(i));
+    QCOMPARE(keys, (QStringList{"Null=0", "Loading=1", "Ready=2", "NotFound=3", "NoServer=4",
+                                "Error=5"}));
+}
+
 void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
 {
     server().addGpi("W", GPIT_OutputBool);
@@ -224,30 +251,40 @@ void tst_GpiBase::lookup_data()
     QTest::addColumn<int>("valid");
     QTest::addColumn<bool>("succeeded");
     QTest::addColumn<bool>("held");
+    // A failure code of FindGpi is how some servers say they do not know a name.
+    QTest::addColumn<CGPIBase::Status>("status");
 
+    const auto ready = CGPIBase::Ready;
+    const auto notFound = CGPIBase::NotFound;
+    const auto error = CGPIBase::Error;
     const QStringList all{"SetTypeMask", "FindGpi", "CreateGpi"};
     const QStringList noCreate{"SetTypeMask", "FindGpi"};
-    QTest::newRow("known") << Scenario::Known << 0 << all << 1 << true << true;
-    QTest::newRow("valid flag 7") << Scenario::ValidFlagSeven << 0 << all << 7 << true << true;
-    QTest::newRow("unknown") << Scenario::Unknown << 1 << noCreate << 0 << false << false;
+    QTest::newRow("known") << Scenario::Known << 0 << all << 1 << true << true << ready;
+    QTest::newRow("valid flag 7") << Scenario::ValidFlagSeven << 0 << all << 7 << true << true
+                                  << ready;
+    QTest::newRow("unknown") << Scenario::Unknown << 1 << noCreate << 0 << false << false
+                             << notFound;
     QTest::newRow("known, flag 0")
-        << Scenario::KnownNotValid << 1 << noCreate << 0 << false << false;
-    QTest::newRow("other type") << Scenario::OtherType << 0 << noCreate << 1 << false << false;
+        << Scenario::KnownNotValid << 1 << noCreate << 0 << false << false << notFound;
+    QTest::newRow("other type") << Scenario::OtherType << 0 << noCreate << 1 << false << false
+                                << notFound;
     QTest::newRow("SetTypeMask fails")
-        << Scenario::SetTypeMaskFails << 1 << QStringList{"SetTypeMask"} << 1 << false << false;
+        << Scenario::SetTypeMaskFails << 1 << QStringList{"SetTypeMask"} << 1 << false << false
+        << error;
     QTest::newRow("FindGpi fails, flag written")
-        << Scenario::FindGpiFailsWritingFlag << 0 << noCreate << 1 << false << false;
+        << Scenario::FindGpiFailsWritingFlag << 0 << noCreate << 1 << false << false << notFound;
     QTest::newRow("FindGpi fails, untouched")
-        << Scenario::FindGpiFailsUntouched << 1 << noCreate << 1 << false << false;
+        << Scenario::FindGpiFailsUntouched << 1 << noCreate << 1 << false << false << notFound;
     // The type is left unwritten: nothing to compare it with.
     QTest::newRow("FindGpi succeeds, untouched")
-        << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false;
-    QTest::newRow("CreateGpi fails") << Scenario::CreateGpiFails << 0 << all << 1 << false << false;
+        << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false << notFound;
+    QTest::newRow("CreateGpi fails")
+        << Scenario::CreateGpiFails << 0 << all << 1 << false << false << error;
     // A pointer that comes with a failure code is not the caller's: the
     // object stays the server's (a leak of its own, counted in cleanup()).
     QTest::newRow("CreateGpi fails, object written")
-        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << false;
-    QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false;
+        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << false << error;
+    QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false << error;
 }
 
 void tst_GpiBase::lookup()
@@ -258,6 +295,7 @@ void tst_GpiBase::lookup()
     QFETCH(int, valid);
     QFETCH(bool, succeeded);
     QFETCH(bool, held);
+    QFETCH(CGPIBase::Status, status);
 
     FakeGpiServer &server = this->server();
     server.addGpi("Known", GPIT_OutputBool);
@@ -328,6 +366,10 @@ void tst_GpiBase::lookup()
     // The GPI left behind is released on the pool.
     GpiPool::pool()->waitForDone();
     QCOMPARE(server.liveGpiObjects(), held ? 1 : m_leftByServer);
+    QCOMPARE(gpi.status(), status);
+    QCOMPARE(gpi.errorString().isEmpty(), status == CGPIBase::Ready);
+    if (status != CGPIBase::Ready)
+        QVERIFY2(gpi.errorString().contains(QLatin1String("\"X\"")), qPrintable(gpi.errorString()));
 }
 
 void tst_GpiBase::lookupReplacesHeldInterface()

@@ -225,6 +225,16 @@ void tst_SharedGpi::workerThatCannotStartIsTriedAgain()
     QVERIFY2(warnings.first().contains(QLatin1String("\"First\"")), qPrintable(warnings.first()));
     // Neither the events nor the waiter's own stop event are held.
     QCOMPARE(m_fixture.heldHandles(), 0L);
+    QCOMPARE(input->status(), CGPIBase::Error);
+    QVERIFY2(input->errorString().contains(QLatin1String("\"First\"")),
+             qPrintable(input->errorString()));
+
+    // Asked again, the same GPI gets its thread.
+    QSignalSpy retried(input.get(), &CGPIBase::initComplete);
+    input->retry();
+    QVERIFY(retried.wait());
+    QCOMPARE(input->status(), CGPIBase::Ready);
+    QCOMPARE(GpiLog::takeWarnings(), QStringList());
 
     QVERIFY(commitName(*input, QStringLiteral("Second")));
     QCOMPARE(GpiLog::takeWarnings(), QStringList());

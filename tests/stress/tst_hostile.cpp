@@ -606,6 +606,11 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
     QVERIFY2(warnings.at(0).contains(QLatin1String("Hostile.first.missing")) &&
                  warnings.at(0).contains(QLatin1String("Key")),
              qPrintable(warnings.at(0)));
+    // The input follows no events: QML learns it without the log.
+    QCOMPARE(input.status(), CGPIBase::Error);
+    QVERIFY2(input.errorString().contains(QLatin1String("Hostile.first.missing")) &&
+                 input.errorString().contains(QLatin1String("\"Key\"")),
+             qPrintable(input.errorString()));
 }
 
 int main(int argc, char **argv)
