@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,7 +25,8 @@ struct Task
 {
     QString gpi;
     std::function<void()> work;
-    QFutureInterface<void> future;
+    // Only what a caller waits for has a future: a release has none.
+    std::optional<QFutureInterface<void>> future;
     // The server call the task is in, if any.
     std::atomic<const char *> call{nullptr};
 };
@@ -92,6 +93,17 @@ public:
     std::atomic<Phase> m_phase{Phase::Open};
 };
 
+class PoolThread : public QThread
+{
+public:
+    explicit PoolThread(Threads &threads) : m_threads(threads) {}
+
+private:
+    void run() override { m_threads.loop(); }
+
+    Threads &m_threads;
+};
+
 class ExitGuard
 {
 public:
@@ -136,9 +148,13 @@ void Threads::startThreads()
             failed = true;
             break;
         }
-        try {
-            std::thread([this] { loop(); }).detach();
-        } catch (const std::system_error &) {
+        // A thread of Qt's own, so that Qt's work in it stays Qt's in
+        // the thread sanitizer's eyes. Never deleted: it runs to the end of
+        // the process.
+        auto *thread = new PoolThread(*this);
+        thread->start();
+        if (!thread->isRunning()) {
+            delete thread;
             failed = true;
             break;
         }
@@ -167,6 +183,11 @@ void Threads::startThreads()
 
 void Threads::loop()
 {
+    // For the thread's whole life, which is the process's: the multithreaded
+    // apartment then stays while the pool has a thread, so that the server's
+    // library stays loaded for the releases queued after an object, and its
+    // apartment, went.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::unique_lock<std::mutex> lock(m_mutex);
     Task *&current = m_current[std::this_thread::get_id()];
     for (;;) {
@@ -189,8 +210,8 @@ void Threads::loop()
         m_running.erase(running);
         --m_busy;
         // Nobody is left to receive it once the process ends.
-        if (m_phase.load() == Phase::Open)
-            task->future.reportFinished();
+        if (m_phase.load() == Phase::Open && task->future)
+            task->future->reportFinished();
         task.reset();
         if (m_running.empty())
             m_idle.notify_all();
@@ -199,13 +220,10 @@ void Threads::loop()
 
 void Threads::execute(Task &task)
 {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (!task.future.isCanceled())
+    if (!task.future || !task.future->isCanceled())
         task.work();
     // What the work holds is released here, still on this thread.
     task.work = nullptr;
-    if (SUCCEEDED(com))
-        CoUninitialize();
 }
 
 void Threads::exit()
@@ -252,8 +270,9 @@ QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
     auto task = std::make_shared<Task>();
     task->gpi = gpi;
     task->work = std::move(work);
-    task->future.reportStarted();
-    QFuture<void> future = task->future.future();
+    task->future.emplace();
+    task->future->reportStarted();
+    QFuture<void> future = task->future->future();
     threads().run(std::move(task));
     return future;
 }
@@ -268,10 +287,13 @@ void GpiPool::release(IUnknown *object)
             return S_OK;
         });
     };
-    if (onPoolThread())
+    if (onPoolThread()) {
         release();
-    else
-        run(QString(), release);
+        return;
+    }
+    auto task = std::make_shared<Task>();
+    task->work = release;
+    threads().run(std::move(task));
 }
 
 bool GpiPool::onPoolThread()

@@ -8,8 +8,8 @@
 #include <functional>
 
 // The plug-in's own threads for GPI work, apart from Qt's global pool, so
-// that a server that hangs cannot starve the host. Each task runs with COM
-// initialised on its thread. Threads, once made, are kept: a system that
+// that a server that hangs cannot starve the host. Its threads live in the
+// multithreaded apartment. Threads, once made, are kept: a system that
 // refuses a new thread leaves the work queued for those there are. The pool
 // lives to the end of the process. At exit it drops the work not yet
 // started and waits for running work only for a short grace period, then

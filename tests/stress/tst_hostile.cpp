@@ -128,6 +128,13 @@ int runHungChild(const QString &call, Kind kind)
 
 // How long the exit child's own exit handler takes.
 constexpr int kExitHandlerMs = 500;
+// What the end of a process may take beyond the handler and the grace.
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's own end takes a second more.
+constexpr int kExitSlackMs = 3000;
+#else
+constexpr int kExitSlackMs = 1000;
+#endif
 
 // The child of exitWithLookups(): lookups still running or queued as main
 // returns, as in an application closed while its forms load. It tells the
@@ -472,7 +479,7 @@ void tst_Hostile::exitWithLookups()
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0, qPrintable(errors));
-    QVERIFY2(exitMs <= handlerMs + GpiPool::kExitGraceMs + 1000,
+    QVERIFY2(exitMs <= handlerMs + GpiPool::kExitGraceMs + kExitSlackMs,
              qPrintable(QString::number(exitMs)));
     QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), warning.isEmpty() ? 0 : 1);
     QVERIFY2(errors.contains(warning), qPrintable(errors));
