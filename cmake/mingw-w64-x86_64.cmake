@@ -34,7 +34,7 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
         endif()
     endforeach()
     if(GPI_QT_WINDOWS_PREFIX)
-        list(APPEND _dlls --path ${GPI_QT_WINDOWS_PREFIX}/bin)
+        list(APPEND _dlls --qt ${GPI_QT_WINDOWS_PREFIX})
     endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR
         ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wineprefix ${_dlls})
