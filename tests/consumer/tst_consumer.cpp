@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+// Qt 5.11's QtQuickTest uses QtGui's declarations without including them.
+#include <QtGui/qtguiglobal.h>
+
 #include <QtQuickTest>
 
 class Hardware : public QObject
