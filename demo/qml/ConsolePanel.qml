@@ -105,9 +105,11 @@ GridLayout {
             text: "motor fader follows Fader1"
             onToggled: if (checked) motor.value = fader1.value
             // Connected by hand: Qt 5.11's Connections knows no handler
-            // functions, and later ones warn of handler properties.
+            // functions, and later ones warn of handler properties. Undone,
+            // as it would outlive the object.
             function track() { if (follow.checked) motor.value = fader1.value }
             Component.onCompleted: fader1.valueChanged.connect(track)
+            Component.onDestruction: fader1.valueChanged.disconnect(track)
         }
     }
 

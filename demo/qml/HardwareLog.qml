@@ -53,9 +53,14 @@ QtObject {
     function forget() { log.types = ({}) }
 
     // Connected by hand: Qt 5.11's Connections knows no handler functions,
-    // and later ones warn of handler properties.
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object.
     Component.onCompleted: {
         GpiSimulator.changed.connect(log.report)
         GpiSimulator.configured.connect(log.forget)
+    }
+    Component.onDestruction: {
+        GpiSimulator.changed.disconnect(log.report)
+        GpiSimulator.configured.disconnect(log.forget)
     }
 }

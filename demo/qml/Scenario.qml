@@ -156,9 +156,14 @@ QtObject {
     }
 
     // Connected by hand: Qt 5.11's Connections knows no handler functions,
-    // and later ones warn of handler properties. The desk is given once.
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object. The desk is given once.
     Component.onCompleted: {
         scenario.desk.readyChanged.connect(scenario.readinessChanged)
         demo.observed.connect(scenario.observed)
+    }
+    Component.onDestruction: {
+        scenario.desk.readyChanged.disconnect(scenario.readinessChanged)
+        demo.observed.disconnect(scenario.observed)
     }
 }

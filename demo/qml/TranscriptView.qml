@@ -40,6 +40,8 @@ Rectangle {
     }
 
     // Connected by hand: Qt 5.11's Connections knows no handler functions,
-    // and later ones warn of handler properties.
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object.
     Component.onCompleted: demo.printed.connect(view.append)
+    Component.onDestruction: demo.printed.disconnect(view.append)
 }

@@ -52,6 +52,7 @@ Pane {
         d.rebuild()
         GpiSimulator.configured.connect(d.rebuild)
     }
+    Component.onDestruction: GpiSimulator.configured.disconnect(d.rebuild)
 
     ScrollView {
         id: scroll

@@ -17,9 +17,13 @@ QtObject {
 
     // Connected by hand, the one way from Qt 5.11 to Qt 6: 5.11's Connections
     // knows no handler functions, and later ones warn of handler properties.
-    // A connection to an object's function ends with the object.
+    // Such a connection outlives the object unless undone.
     Component.onCompleted: {
         GpiSimulator.changed.connect(watch.simulatorChanged)
         GpiSimulator.configured.connect(watch.simulatorConfigured)
+    }
+    Component.onDestruction: {
+        GpiSimulator.changed.disconnect(watch.simulatorChanged)
+        GpiSimulator.configured.disconnect(watch.simulatorConfigured)
     }
 }
