@@ -1,4 +1,4 @@
-import QtQuick 2.11
+import QtQuick 2.0
 import GPISimulator 1.0
 
 // A short script that plays the hardware and drives the console, one step at a

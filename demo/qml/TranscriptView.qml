@@ -1,5 +1,5 @@
-import QtQuick 2.11
-import QtQuick.Controls 2.4
+import QtQuick 2.0
+import QtQuick.Controls 2.0
 import "."
 
 // The last lines of the transcript that the host prints, newest at the bottom.

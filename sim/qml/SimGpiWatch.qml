@@ -1,4 +1,4 @@
-import QtQml 2.11
+import QtQml 2.0
 import GPISimulator 1.0
 
 // Counts what the simulator reports of the GPI `name`: a change of it, or a new

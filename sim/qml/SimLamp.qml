@@ -1,4 +1,4 @@
-import QtQuick 2.11
+import QtQuick 2.0
 
 // A round lamp, lit while `on`.
 Rectangle {

@@ -1,4 +1,4 @@
-import QtQml 2.11
+import QtQml 2.0
 import GPIEnumerator 1.0
 import GPISimulator 1.0
 

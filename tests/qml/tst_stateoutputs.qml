@@ -1,5 +1,5 @@
-import QtQuick 2.11
-import QtTest 1.11
+import QtQuick 2.0
+import QtTest 1.2
 import GPISimulator 1.0
 
 GpiTestCase {
