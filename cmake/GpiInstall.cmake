@@ -53,13 +53,15 @@ gpi_install_qml_module(gpienumeratorplugin _gpi_plugin_dir)
 gpi_install_qml_module(gpisimulatorplugin _gpi_sim_dir)
 
 # The plug-in and every GPI server library of a process share the one copy of
-# the port; the simulator sits in its module's directory, where its QML
-# plug-in finds it.
+# the port. The simulator sits in its module's directory, where its QML
+# plug-in finds it through its RUNPATH; Windows looks for a plug-in's DLLs
+# beside the application and on PATH, not beside the plug-in, so there it goes
+# to bin/, which the application deploys as it does Qt's own DLLs.
 install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS gpisim EXPORT GPIEnumeratorTargets
         LIBRARY DESTINATION ${_gpi_sim_dir}
-        RUNTIME DESTINATION ${_gpi_sim_dir}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(NOT WIN32)
     gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${CMAKE_INSTALL_LIBDIR})
