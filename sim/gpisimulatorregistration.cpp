@@ -1,6 +1,7 @@
 #include "gpisimulatorregistration.h"
 
 #include "contract/gpiinterfaces.h"
+#include "platform/classregistration.h"
 #include "simclassfactory.h"
 #include "simcopies.h"
 #include "simlog.h"
@@ -11,9 +12,8 @@ GpiSimulatorRegistration::GpiSimulatorRegistration(QObject *parent) : QObject(pa
         return;
     // Balanced only when it succeeded: a thread in another apartment keeps it.
     m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
-    const HRESULT hr = CoRegisterClassObject(CLSID_GpiEnumerator,
-                                             static_cast<IUnknown *>(&SimClassFactory::instance()),
-                                             CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
+    const HRESULT hr = gpiplatform::registerClassObject(
+        CLSID_GpiEnumerator, static_cast<IUnknown *>(&SimClassFactory::instance()), &m_cookie);
     if (FAILED(hr)) {
         m_cookie = 0;
         qCWarning(lcSim).noquote()
@@ -25,7 +25,7 @@ GpiSimulatorRegistration::GpiSimulatorRegistration(QObject *parent) : QObject(pa
 GpiSimulatorRegistration::~GpiSimulatorRegistration()
 {
     if (m_cookie)
-        CoRevokeClassObject(m_cookie);
+        gpiplatform::revokeClassObject(m_cookie);
     if (m_comInitialized)
         CoUninitialize();
 }

@@ -3,6 +3,7 @@
 #include "contract/gpienumeratorbase.h"
 #include "core/gpipool.h"
 #include "list/gpilist.h"
+#include "platform/classregistration.h"
 #include "platform/comobject.h"
 
 #include "gpitestfixture.h"
@@ -480,8 +481,8 @@ void tst_GpiList::endlessListingIsBounded()
     EndlessEnumerator server;
     CoInitialize(nullptr);
     DWORD cookie = 0;
-    QCOMPARE(CoRegisterClassObject(CLSID_GpiEnumerator, static_cast<IClassFactory *>(&server),
-                                   CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+    QCOMPARE(gpiplatform::registerClassObject(CLSID_GpiEnumerator,
+                                              static_cast<IClassFactory *>(&server), &cookie),
              S_OK);
     {
         CGPIList list;
@@ -494,7 +495,7 @@ void tst_GpiList::endlessListingIsBounded()
         QCOMPARE(names.last(), QStringLiteral("Again"));
     }
     GpiPool::pool()->waitForDone();
-    QCOMPARE(CoRevokeClassObject(cookie), S_OK);
+    QCOMPARE(gpiplatform::revokeClassObject(cookie), S_OK);
     CoUninitialize();
     QCOMPARE(server.references(), LONG(1));
 }

@@ -2,6 +2,7 @@
 
 #include "contract/gpienumeratorbase.h"
 #include "contract/gpitype.h"
+#include "platform/classregistration.h"
 #include "platform/comobject.h"
 
 #include <QElapsedTimer>
@@ -291,13 +292,12 @@ HostileServer::HostileServer() : m_state(std::make_shared<State>())
     m_second = CreateEventW(nullptr, FALSE, FALSE,
                             reinterpret_cast<LPCWSTR>(QStringLiteral("Hostile.second").utf16()));
     g_factory = new Factory(m_state);
-    CoRegisterClassObject(CLSID_GpiEnumerator, g_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                          &m_cookie);
+    gpiplatform::registerClassObject(CLSID_GpiEnumerator, g_factory, &m_cookie);
 }
 
 HostileServer::~HostileServer()
 {
-    CoRevokeClassObject(m_cookie);
+    gpiplatform::revokeClassObject(m_cookie);
     delete g_factory;
     g_factory = nullptr;
     release();

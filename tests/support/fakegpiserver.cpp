@@ -1,6 +1,7 @@
 #include "fakegpistate.h"
 
 #include "leakcounters.h"
+#include "platform/classregistration.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -202,8 +203,7 @@ FakeGpiServer::FakeGpiServer() : m_state(std::make_shared<State>())
     m_state->serverId = ++g_lastServerId;
     CoInitialize(nullptr);
     IClassFactory *factory = createFakeGpiFactory(m_state);
-    const HRESULT hr = CoRegisterClassObject(CLSID_GpiEnumerator, factory, CLSCTX_INPROC_SERVER,
-                                             REGCLS_MULTIPLEUSE, &m_cookie);
+    const HRESULT hr = gpiplatform::registerClassObject(CLSID_GpiEnumerator, factory, &m_cookie);
     factory->Release();
     if (FAILED(hr))
         qFatal("FakeGpiServer: CoRegisterClassObject failed: 0x%08x", unsigned(hr));
@@ -211,7 +211,7 @@ FakeGpiServer::FakeGpiServer() : m_state(std::make_shared<State>())
 
 FakeGpiServer::~FakeGpiServer()
 {
-    CoRevokeClassObject(m_cookie);
+    gpiplatform::revokeClassObject(m_cookie);
     {
         QMutexLocker lock(&m_state->mutex);
         // Nothing may stay blocked on a server that is gone.
