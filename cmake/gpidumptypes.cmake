@@ -29,5 +29,14 @@ endif()
 if(errors)
     message(STATUS "qmlplugindump ${URI}: ${errors}")
 endif()
+# Qt 5's qmllint looks the type of a property up when a member of its value
+# is read (`value.toFixed(2)`, `list.length`) and knows neither C++'s number
+# types nor QStringList. The properties are described as its tools read them:
+# a string list as a list of strings, a number as a variant (which it leaves
+# unchecked, as Qt Creator does).
+string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"QStringList\""
+       "\\1\"string\"; isList: true" types "${types}")
+string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"(float|double)\""
+       "\\1\"variant\"" types "${types}")
 file(WRITE ${OUTPUT}.tmp "${types}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -136,14 +136,14 @@ bool isDocumentId(const QString &file, const Report &report)
 }
 
 // Reports that say only what the linter cannot know. Qt 5.15 has no type for
-// a basic-type property declared in QML, and of a string it knows only
-// `length`. Qt 6.4 does not see that a string list, a map or a primitive
+// a basic-type property declared in QML, and of a string or a list it knows
+// only `length`. Qt 6.4 does not see that a string list, a map or a primitive
 // becomes a JavaScript array, object or value in QML, and its own type
 // information declares Qt.callLater a property.
 bool isToolGap(const Report &report)
 {
     static const QRegularExpression qt5("^Type of property \"\\w+\" not found$|"
-                                        "^\"\\w+\" is a string\\. You cannot access ");
+                                        "^\"\\w+\" is a (string|list)\\. You cannot access ");
     static const QRegularExpression qt6(
         "^Property \"\\w+\" not found on type \"(QStringList|QVariantMap|QJSPrimitiveValue)\"$|"
         "^Property \"callLater\" is a QJSValue property\\.");
@@ -194,6 +194,10 @@ private slots:
                     << dir.filePath(name) << folder.contextProperties;
             }
         }
+        // The type descriptions as a linter reads them: a member of every
+        // property's value.
+        QTest::newRow("every property's type")
+            << QString(GPI_DATA_DIR) + "/everytype.qml" << QStringList();
     }
     void noReports()
     {
