@@ -59,9 +59,12 @@ gpi_install_qml_module(gpisimulatorplugin gpisimulator _gpi_sim_dir)
 # link: the exported targets name the files themselves.
 install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
         LIBRARY DESTINATION ${_gpi_plugin_dir} COMPONENT runtime NAMELINK_SKIP)
+# Windows looks for a DLL's imports beside the host executable and on PATH,
+# never beside the DLL that imports them (Qt loads plug-ins by their path
+# alone): there the simulator's DLL goes to bin/, where a host's own DLLs go.
 install(TARGETS gpisim EXPORT GPIEnumeratorTargets
         LIBRARY DESTINATION ${_gpi_sim_dir} COMPONENT runtime NAMELINK_SKIP
-        RUNTIME DESTINATION ${_gpi_sim_dir} COMPONENT runtime
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 if(NOT WIN32)
     gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${_gpi_plugin_dir})
