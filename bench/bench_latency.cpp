@@ -76,7 +76,7 @@ private:
 };
 
 const char kDocument[] = R"(
-import QtQml 2.15
+import QtQml 2.11
 import GPIEnumerator 1.0
 import GPIBench 1.0
 

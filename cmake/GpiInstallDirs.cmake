@@ -8,34 +8,10 @@
 # QML engine looks. Both are cached by the first configure and kept by every
 # later one.
 
-# gpi_qt_paths(PREFIX_VAR QML_VAR): Qt's prefix and QML directory, both
-# absolute; empty when Qt cannot tell.
-function(gpi_qt_paths prefix_var qml_var)
-    set(_prefix "")
-    set(_qml "")
-    if(DEFINED QT${GPI_QT_MAJOR}_INSTALL_PREFIX AND DEFINED QT${GPI_QT_MAJOR}_INSTALL_QML)
-        # Qt 6 states them in its CMake package, the QML directory relative.
-        set(_prefix ${QT${GPI_QT_MAJOR}_INSTALL_PREFIX})
-        set(_qml ${_prefix}/${QT${GPI_QT_MAJOR}_INSTALL_QML})
-    elseif(TARGET Qt${GPI_QT_MAJOR}::qmake)
-        get_target_property(_qmake Qt${GPI_QT_MAJOR}::qmake IMPORTED_LOCATION)
-        execute_process(COMMAND ${_qmake} -query QT_INSTALL_PREFIX
-                        OUTPUT_VARIABLE _prefix OUTPUT_STRIP_TRAILING_WHITESPACE
-                        RESULT_VARIABLE _failed1 ERROR_QUIET)
-        execute_process(COMMAND ${_qmake} -query QT_INSTALL_QML
-                        OUTPUT_VARIABLE _qml OUTPUT_STRIP_TRAILING_WHITESPACE
-                        RESULT_VARIABLE _failed2 ERROR_QUIET)
-        if(_failed1 OR _failed2)
-            set(_prefix "")
-            set(_qml "")
-        endif()
-    endif()
-    set(${prefix_var} "${_prefix}" PARENT_SCOPE)
-    set(${qml_var} "${_qml}" PARENT_SCOPE)
-endfunction()
-
+include(GpiQtPaths)
 if(GPI_WITH_QT)
-    gpi_qt_paths(_gpi_qt_prefix _gpi_qt_qml)
+    set(_gpi_qt_prefix ${GPI_QT_PREFIX})
+    set(_gpi_qt_qml ${GPI_QT_QML_DIR})
     # A cross build's Qt is a staging copy: its prefix is no place to install.
     if(PROJECT_IS_TOP_LEVEL AND CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
        AND NOT CMAKE_CROSSCOMPILING AND _gpi_qt_prefix)

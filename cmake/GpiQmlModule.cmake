@@ -129,6 +129,8 @@ function(gpi_qml_typeinfo target uri version dir)
             -DVERSION=${version}
             -DDEPENDENCIES=${_dependencies}
             -DQML_DIR=${GPI_QML_DIR}
+            -DIMPORT_PATH=${GPI_QML_IMPORT_PATH}
+            -DPLUGIN_PATH=${GPI_QT_PLUGIN_PATH}
             -DOUTPUT=${dir}/plugins.qmltypes
             -DPRELOAD=${_preload}
             -P ${GPI_CMAKE_DIR}/gpidumptypes.cmake

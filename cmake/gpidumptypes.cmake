@@ -1,6 +1,9 @@
 # Runs qmlplugindump on a built module and writes its output only when the
 # dump succeeded, so that a failure never leaves a stale or partial file.
-set(ENV{QML2_IMPORT_PATH} ${QML_DIR})
+set(ENV{QML2_IMPORT_PATH} ${IMPORT_PATH})
+if(PLUGIN_PATH)
+    set(ENV{QT_PLUGIN_PATH} ${PLUGIN_PATH})
+endif()
 set(ENV{QT_QPA_PLATFORM} offscreen)
 # Qt's own allocations outlive the dump; they are no leaks of ours.
 if(DEFINED ENV{ASAN_OPTIONS} AND NOT "$ENV{ASAN_OPTIONS}" STREQUAL "")

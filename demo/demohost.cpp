@@ -144,7 +144,8 @@ void DemoHost::end(int code)
 void DemoHost::print(const QString &line)
 {
     static QTextStream out(stdout);
-    out << kPrefix << line << Qt::endl;
+    out << kPrefix << line << '\n';
+    out.flush();
     emit printed(line);
 }
 

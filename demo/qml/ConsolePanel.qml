@@ -1,6 +1,6 @@
-import QtQuick 2.15
-import QtQuick.Controls 2.15
-import QtQuick.Layouts 1.15
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
 import GPIEnumerator 1.0
 import "."
 
@@ -104,10 +104,12 @@ GridLayout {
             id: follow
             text: "motor fader follows Fader1"
             onToggled: if (checked) motor.value = fader1.value
-            Connections {
-                target: fader1
-                function onValueChanged() { if (follow.checked) motor.value = fader1.value }
-            }
+            // Connected by hand: Qt 5.11's Connections knows no handler
+            // functions, and later ones warn of handler properties. Undone,
+            // as it would outlive the object.
+            function track() { if (follow.checked) motor.value = fader1.value }
+            Component.onCompleted: fader1.valueChanged.connect(track)
+            Component.onDestruction: fader1.valueChanged.disconnect(track)
         }
     }
 

@@ -1,4 +1,4 @@
-import QtQuick 2.15
+import QtQuick 2.11
 import GPISimulator 1.0
 
 // Reports every change the simulated hardware shows to the demo's transcript,
@@ -50,9 +50,17 @@ QtObject {
         }
     }
 
-    property Connections changes: Connections {
-        target: GpiSimulator
-        function onChanged(name) { log.report(name) }
-        function onConfigured() { log.types = ({}) }
+    function forget() { log.types = ({}) }
+
+    // Connected by hand: Qt 5.11's Connections knows no handler functions,
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object.
+    Component.onCompleted: {
+        GpiSimulator.changed.connect(log.report)
+        GpiSimulator.configured.connect(log.forget)
+    }
+    Component.onDestruction: {
+        GpiSimulator.changed.disconnect(log.report)
+        GpiSimulator.configured.disconnect(log.forget)
     }
 }

@@ -1,4 +1,4 @@
-import QtQuick 2.15
+import QtQuick 2.11
 import "."
 
 // A round lamp; `on` lights it in `litColor`.

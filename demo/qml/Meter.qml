@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtQuick.Controls 2.15
+import QtQuick 2.11
+import QtQuick.Controls 2.4
 import "."
 
 // A horizontal bar for a fraction 0..1; values outside are shown at the ends.

@@ -1,4 +1,4 @@
-import QtQuick 2.15
+import QtQuick 2.11
 import GPISimulator 1.0
 
 // A short script that plays the hardware and drives the console, one step at a
@@ -48,7 +48,7 @@ QtObject {
           act: function () { scenario.desk.motor.value = scenario.motorTarget },
           until: function (s, n, p, v) {
               return s === "hardware" && n === "MotorFader1" && p === "raw"
-                      && v === Math.trunc(1023 * scenario.motorTarget) } },
+                      && v === Math.floor(1023 * scenario.motorTarget) } },
         { title: function () { return "turn the jog wheel 5 steps" },
           act: function () { GpiSimulator.turnWheel("JogWheel", 5) },
           until: function (s, n, p, v) {
@@ -142,22 +142,28 @@ QtObject {
         step.act()
     }
 
-    property Connections readiness: Connections {
-        target: scenario.desk
-        function onReadyChanged() {
-            if (scenario.running && scenario.index < 0 && scenario.desk.ready)
-                Qt.callLater(scenario.next)
+    function readinessChanged() {
+        if (scenario.running && scenario.index < 0 && scenario.desk.ready)
+            Qt.callLater(scenario.next)
+    }
+
+    function observed(source, name, property, value) {
+        const until = scenario.awaited
+        if (until && until(source, name, property, value)) {
+            scenario.awaited = null
+            Qt.callLater(scenario.next)
         }
     }
 
-    property Connections observations: Connections {
-        target: demo
-        function onObserved(source, name, property, value) {
-            const until = scenario.awaited
-            if (until && until(source, name, property, value)) {
-                scenario.awaited = null
-                Qt.callLater(scenario.next)
-            }
-        }
+    // Connected by hand: Qt 5.11's Connections knows no handler functions,
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object. The desk is given once.
+    Component.onCompleted: {
+        scenario.desk.readyChanged.connect(scenario.readinessChanged)
+        demo.observed.connect(scenario.observed)
+    }
+    Component.onDestruction: {
+        scenario.desk.readyChanged.disconnect(scenario.readinessChanged)
+        demo.observed.disconnect(scenario.observed)
     }
 }

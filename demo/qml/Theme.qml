@@ -1,5 +1,5 @@
 pragma Singleton
-import QtQuick 2.15
+import QtQuick 2.11
 
 // Colours and type of the console, dark like a desk under studio lights.
 QtObject {

@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtQuick.Controls 2.15
+import QtQuick 2.11
+import QtQuick.Controls 2.4
 import "."
 
 // The last lines of the transcript that the host prints, newest at the bottom.
@@ -28,9 +28,7 @@ Rectangle {
         clip: true
         model: lines
         delegate: Text {
-            required property string line
-
-            width: ListView.view.width
+            width: list.width
             text: line
             color: line.indexOf("hw ") === 0 ? Theme.warn
                  : line.indexOf("step") === 0 ? Theme.accent : Theme.text
@@ -41,8 +39,9 @@ Rectangle {
         ScrollBar.vertical: ScrollBar {}
     }
 
-    Connections {
-        target: demo
-        function onPrinted(line) { view.append(line) }
-    }
+    // Connected by hand: Qt 5.11's Connections knows no handler functions,
+    // and later ones warn of handler properties. Undone, as it would outlive
+    // the object.
+    Component.onCompleted: demo.printed.connect(view.append)
+    Component.onDestruction: demo.printed.disconnect(view.append)
 }

@@ -1,6 +1,6 @@
-import QtQuick 2.15
-import QtQuick.Controls 2.15
-import QtQuick.Layouts 1.15
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
 import GPISimulator 1.0
 
 // The simulated hardware of whatever GPIs the simulator serves, for a spare
@@ -47,12 +47,12 @@ Pane {
         }
     }
 
-    Component.onCompleted: d.rebuild()
-
-    Connections {
-        target: GpiSimulator
-        function onConfigured() { d.rebuild() }
+    // Connected by hand, as SimGpiWatch says why.
+    Component.onCompleted: {
+        d.rebuild()
+        GpiSimulator.configured.connect(d.rebuild)
     }
+    Component.onDestruction: GpiSimulator.configured.disconnect(d.rebuild)
 
     ScrollView {
         id: scroll
@@ -84,7 +84,6 @@ Pane {
                         model: d.sections.keys
                         ColumnLayout {
                             id: key
-                            required property var modelData
                             readonly property string name: modelData.name
                             readonly property string led: modelData.led || ""
                             spacing: 2
@@ -120,7 +119,6 @@ Pane {
                         model: d.sections.lamps
                         Row {
                             id: lamp
-                            required property var modelData
                             readonly property string name: modelData.name
                             spacing: 4
                             SimGpiWatch { id: lampWatch; name: lamp.name }
@@ -146,15 +144,15 @@ Pane {
                         model: d.sections.faders
                         RowLayout {
                             id: fader
-                            required property var modelData
-                            readonly property string name: modelData.name
+                            readonly property var gpi: modelData
+                            readonly property string name: gpi.name
                             SimGpiWatch { id: faderWatch; name: fader.name }
                             Label { text: fader.name; Layout.preferredWidth: 110 }
                             Slider {
                                 objectName: "fader:" + fader.name
                                 Layout.fillWidth: true
-                                from: fader.modelData.min
-                                to: fader.modelData.max
+                                from: fader.gpi.min
+                                to: fader.gpi.max
                                 stepSize: 1
                                 value: (faderWatch.revision, GpiSimulator.handleOutput(fader.name))
                                 onMoved: GpiSimulator.moveFader(fader.name, Math.round(value))
@@ -167,15 +165,15 @@ Pane {
                         model: d.sections.motorFaders
                         RowLayout {
                             id: motor
-                            required property var modelData
-                            readonly property string name: modelData.name
+                            readonly property var gpi: modelData
+                            readonly property string name: gpi.name
                             SimGpiWatch { id: motorWatch; name: motor.name }
                             Label { text: motor.name; Layout.preferredWidth: 110 }
                             ProgressBar {
                                 objectName: "motor:" + motor.name
                                 Layout.fillWidth: true
-                                from: motor.modelData.min
-                                to: motor.modelData.max
+                                from: motor.gpi.min
+                                to: motor.gpi.max
                                 value: (motorWatch.revision, GpiSimulator.handleOutput(motor.name))
                             }
                             Label { text: (motorWatch.revision, GpiSimulator.handleOutput(motor.name)) }
@@ -194,7 +192,6 @@ Pane {
                         model: d.sections.wheels
                         RowLayout {
                             id: wheel
-                            required property var modelData
                             readonly property string name: modelData.name
                             SimGpiWatch { id: wheelWatch; name: wheel.name }
                             Label { text: wheel.name; Layout.preferredWidth: 110 }
@@ -229,15 +226,15 @@ Pane {
                         model: d.sections.sensors
                         RowLayout {
                             id: sensor
-                            required property var modelData
-                            readonly property string name: modelData.name
+                            readonly property var gpi: modelData
+                            readonly property string name: gpi.name
                             SimGpiWatch { id: sensorWatch; name: sensor.name }
                             Label { text: sensor.name; Layout.preferredWidth: 110 }
                             Slider {
                                 objectName: "sensor:" + sensor.name
                                 Layout.fillWidth: true
-                                from: sensor.modelData.min
-                                to: sensor.modelData.max
+                                from: sensor.gpi.min
+                                to: sensor.gpi.max
                                 value: (sensorWatch.revision, GpiSimulator.sensorValue(sensor.name))
                                 onMoved: GpiSimulator.setSensor(sensor.name, value)
                             }
@@ -259,7 +256,6 @@ Pane {
                         model: d.sections.displays
                         ColumnLayout {
                             id: display
-                            required property var modelData
                             readonly property string name: modelData.name
                             SimGpiWatch { id: displayWatch; name: display.name }
                             Label { text: display.name }

@@ -1,4 +1,4 @@
-import QtQml 2.15
+import QtQml 2.11
 import GPISimulator 1.0
 
 // Counts what the simulator reports of the GPI `name`: a change of it, or a new
@@ -9,12 +9,21 @@ QtObject {
     property string name
     property int revision: 0
 
-    property Connections changes: Connections {
-        target: GpiSimulator
-        function onChanged(name) {
-            if (name === watch.name)
-                watch.revision++
-        }
-        function onConfigured() { watch.revision++ }
+    function simulatorChanged(gpi) {
+        if (gpi === watch.name)
+            watch.revision++
+    }
+    function simulatorConfigured() { watch.revision++ }
+
+    // Connected by hand, the one way from Qt 5.11 to Qt 6: 5.11's Connections
+    // knows no handler functions, and later ones warn of handler properties.
+    // Such a connection outlives the object unless undone.
+    Component.onCompleted: {
+        GpiSimulator.changed.connect(watch.simulatorChanged)
+        GpiSimulator.configured.connect(watch.simulatorConfigured)
+    }
+    Component.onDestruction: {
+        GpiSimulator.changed.disconnect(watch.simulatorChanged)
+        GpiSimulator.configured.disconnect(watch.simulatorConfigured)
     }
 }

@@ -41,7 +41,8 @@ public:
         QMutexLocker lock(&m_mutex);
         const QDeadlineTimer grace(GpiPool::kExitGraceMs);
         while (!m_running.empty()) {
-            if (!m_idle.wait(&m_mutex, grace))
+            // Qt 5.11 waits for milliseconds, not until a deadline.
+            if (!m_idle.wait(&m_mutex, grace.remainingTime()))
                 break;
         }
         if (!m_running.empty()) {

@@ -1,11 +1,15 @@
 // The application's QML test: the modules from the import directory the
-// package exports, the hardware played from C++ through the simulator's
+// package exports (given with -import: Qt 5.11 loads each file once before it
+// calls qmlEngineAvailable()), the hardware played from C++ through the simulator's
 // control API and from QML through its module, one simulator for both.
 #include <gpisimulator.h>
 
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+// Qt 5.11's QtQuickTest uses QtGui's declarations without including them.
+#include <QtGui/qtguiglobal.h>
+
 #include <QtQuickTest>
 
 class Hardware : public QObject
@@ -27,7 +31,6 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral(GPI_QML_IMPORT_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("hardware"), &m_hardware);
     }
 

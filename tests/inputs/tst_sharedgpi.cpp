@@ -4,6 +4,7 @@
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
 #include "inputs/sensor.h"
+#include "signalspy.h"
 
 #include <vector>
 
@@ -90,8 +91,7 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
         QVERIFY(commitName(*objects.back(), name));
         const QMetaObject *meta = objects.back()->metaObject();
         const QMetaProperty property = meta->property(meta->indexOfProperty(valueProperty(kind)));
-        spies.push_back(
-            std::make_unique<QSignalSpy>(objects.back().get(), property.notifySignal()));
+        spies.push_back(spyOnSignal(objects.back().get(), property.notifySignal()));
     }
 
     // One change at a time, each waited for, so that the signals per change

@@ -1,5 +1,6 @@
 // The plug-in as the QML engine loads it, from the built module folder.
 #include "gpitestfixture.h"
+#include "qmltypeid.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,27 @@ private slots:
         QCOMPARE(metaData.value("className").toString(), QString("CGPIEnumeratorPlugin"));
         QCOMPARE(metaData.value("IID").toString(), QString(QQmlExtensionInterface_iid));
         QCOMPARE(metaData.value("MetaData").toObject(), QJsonObject());
+    }
+
+    // Qt's loader refuses a plug-in built with a later Qt than the host's
+    // (a later minor release): the version it reads from the library is that
+    // of the Qt the build was configured with (0x050b03 for the console
+    // application's 5.11.3), which is also the Qt this test runs against.
+    void metadataVersion()
+    {
+        const QStringList parts = QString(GPI_QT_VERSION).split('.');
+        QCOMPARE(parts.size(), 3);
+        const int configured =
+            (parts.at(0).toInt() << 16) | (parts.at(1).toInt() << 8) | parts.at(2).toInt();
+        QPluginLoader loader(GPI_PLUGIN_FILE);
+        const QJsonValue version = loader.metaData().value("version");
+        QVERIFY(version.isDouble());
+        // Qt 5.11 writes its patch release too; later ones leave it 0.
+        const int written = version.toInt();
+        QCOMPARE(QString::number(written >> 8, 16), QString::number(configured >> 8, 16));
+        QVERIFY2((written & 0xff) == 0 || written == configured,
+                 qPrintable(QString::number(written, 16)));
+        QCOMPARE(QString(qVersion()), QString(GPI_QT_VERSION));
     }
 
     void oneInstance()
@@ -197,8 +219,7 @@ private slots:
         QFile file(QString(GPI_QML_DIR) + "/GPIEnumerator/designer/gpienumerator.metainfo");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString metaInfo = QString::fromUtf8(file.readAll());
-        const QStringList entries =
-            metaInfo.split(QRegularExpression("\\n    Type \\{"), Qt::SkipEmptyParts).mid(1);
+        const QStringList entries = metaInfo.split(QRegularExpression("\\n    Type \\{")).mid(1);
         QCOMPARE(entries.size(), int(std::size(kTypes)));
         const QString typeName = QString("name: \"GPIEnumerator.%1\"\n").arg(type.qmlName);
         const auto entry = std::find_if(entries.begin(), entries.end(),
@@ -241,10 +262,16 @@ private slots:
         nm.start(GPI_NM, {"-D", "--defined-only", "--format=posix", GPI_PLUGIN_FILE});
         QVERIFY2(nm.waitForFinished(), qPrintable(nm.errorString()));
         QCOMPARE(nm.exitCode(), 0);
+        // A local entry of the dynamic table (lower-case type) binds nothing:
+        // the linker leaves some where a library linked before the module's
+        // own code defines the same vague-linkage symbol.
+        static const QRegularExpression exportedSymbol("^(\\S+) [A-Zu] ");
         QStringList exported;
-        for (const QByteArray &line : nm.readAllStandardOutput().split('\n'))
-            if (!line.isEmpty())
-                exported << QString::fromLatin1(line.left(line.indexOf(' ')));
+        for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+            const QRegularExpressionMatch match = exportedSymbol.match(QString::fromLatin1(line));
+            if (match.hasMatch())
+                exported << match.captured(1);
+        }
         exported.sort();
         // Qt 6 versions the name of the metadata entry point.
         const char *metadataEntry =

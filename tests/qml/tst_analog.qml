@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtTest 1.15
+import QtQuick 2.11
+import QtTest 1.11
 import GPISimulator 1.0
 
 GpiTestCase {
@@ -27,7 +27,7 @@ GpiTestCase {
     function test_fader_binding_is_not_stale() {
         const fader = make(inputHandle)
         const view = createTemporaryQmlObject(
-            "import QtQml 2.15; QtObject { property var fader; property real shown: fader ? fader.value : -1 }",
+            "import QtQml 2.11; QtObject { property var fader; property real shown: fader ? fader.value : -1 }",
             testCase)
         view.fader = fader
         compare(view.shown, 0)
@@ -73,7 +73,7 @@ GpiTestCase {
         GpiSimulator.turnWheel("Wheel", -5)
         tryCompare(wheel, "state", -2)
         // Several steps before the console reacts: none is lost.
-        for (let i = 0; i < 4; ++i)
+        for (var i = 0; i < 4; ++i)
             GpiSimulator.turnWheel("Wheel", 1)
         tryCompare(wheel, "state", 2)
     }

@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtTest 1.15
+import QtQuick 2.11
+import QtTest 1.11
 import GPISimulator 1.0
 
 // Whatever a QML document hands the GPI types: nothing crashes, nothing that
@@ -65,30 +65,33 @@ GpiTestCase {
               } },
             { tag: "list type with a NUL or of 1 MB: no type name",
               component: gpiList, run: function (list) {
-                  for (const type of ["GPIT_InputBool\u0000", megabyte]) {
+                  const types = ["GPIT_InputBool\u0000", megabyte]
+                  types.forEach(function (type) {
                       const done = spy(list, "typeChange")
                       list.type = type
                       done.wait()
                       compare(list.type, "GPIT_AutoDetect")
                       compare(list.list, GpiSimulator.gpiNames("GPIT_AutoDetect"))
-                  }
+                  })
               } },
 
             // --- numbers -------------------------------------------------------
             { tag: "state at the ends of int reaches the GPI unchanged",
               component: outputCommand, gpi: "Cmd", run: function (cmd) {
-                  for (const state of [2147483647, -2147483648, -1]) {
+                  const states = [2147483647, -2147483648, -1]
+                  states.forEach(function (state) {
                       cmd.state = state
                       compare(GpiSimulator.outputState("Cmd"), state)
                       compare(cmd.state, state)
-                  }
+                  })
               } },
             { tag: "state beyond int, NaN or infinite: reads what the GPI got",
               component: autoDetect, gpi: "Auto", run: function (auto) {
-                  for (const state of [1e12, -1e12, 4294967297, NaN, Infinity, -Infinity]) {
+                  const states = [1e12, -1e12, 4294967297, NaN, Infinity, -Infinity]
+                  states.forEach(function (state) {
                       auto.state = state
                       compare(auto.state, GpiSimulator.outputState("Auto"), String(state))
-                  }
+                  })
               } },
             { tag: "pulse intervals at the ends of int",
               component: outputBool, gpi: "Lamp2", run: function (lamp) {
@@ -111,11 +114,12 @@ GpiTestCase {
                   motor.value = 0.5
                   const changed = spy(motor, "valueChanged")
                   // The last is finite as a double but not as the property's float.
-                  for (const value of [NaN, Infinity, -Infinity, 1e39]) {
+                  const values = [NaN, Infinity, -Infinity, 1e39]
+                  values.forEach(function (value) {
                       motor.value = value
                       compare(GpiSimulator.handleOutput("Motor"), 50, String(value))
                       fuzzyCompare(motor.value, 0.5, 1e-6)
-                  }
+                  })
                   compare(changed.count, 0)
               } },
             { tag: "fader at the ends of int: wrap-around differences",
@@ -184,15 +188,19 @@ GpiTestCase {
             { tag: "qSetOutputText with line -1, 3, the last line, INT_MIN, INT_MAX",
               component: outputText, gpi: "Display", run: function (display) {
                   const changed = spy(display, "textChanged")
-                  for (const line of [-1, 3, 2, -2147483648, 2147483647])
+                  const lines = [-1, 3, 2, -2147483648, 2147483647]
+                  lines.forEach(function (line) {
                       display.qSetOutputText(line, 0, "x")
+                  })
                   verifyBlank(display, changed)
               } },
             { tag: "qSetOutputText with position -1, 21, INT_MIN, INT_MAX",
               component: outputText, gpi: "Display", run: function (display) {
                   const changed = spy(display, "textChanged")
-                  for (const pos of [-1, 21, -2147483648, 2147483647])
+                  const positions = [-1, 21, -2147483648, 2147483647]
+                  positions.forEach(function (pos) {
                       display.qSetOutputText(0, pos, "x")
+                  })
                   verifyBlank(display, changed)
               } },
             { tag: "qSetOutputText with a text longer than a line, counted in bytes",

@@ -43,7 +43,7 @@ private slots:
         QFETCH(QString, document);
         QFETCH(bool, leak);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QML2_IMPORT_PATH", GPI_QML_DIR);
+        environment.insert("QML2_IMPORT_PATH", GPI_QML_IMPORT_PATH);
         environment.insert("GPI_INPROC_SERVERS", GPI_SIM_FILE);
         environment.insert("GPISIM_CONFIG", GPI_SOURCE_DIR "/data/gpis.json");
         environment.insert("QT_QPA_PLATFORM", "offscreen");

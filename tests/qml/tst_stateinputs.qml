@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtTest 1.15
+import QtQuick 2.11
+import QtTest 1.11
 import GPISimulator 1.0
 
 GpiTestCase {
@@ -38,7 +38,7 @@ GpiTestCase {
     function test_binding_follows_set_up_and_rename() {
         const key = make(inputBool)
         const view = createTemporaryQmlObject(
-            "import QtQml 2.15; QtObject { property var key; property int shown: key ? key.state : -1 }",
+            "import QtQml 2.11; QtObject { property var key; property int shown: key ? key.state : -1 }",
             testCase)
         view.key = key
         compare(view.shown, 0)

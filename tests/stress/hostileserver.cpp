@@ -4,6 +4,7 @@
 #include "contract/gpitype.h"
 #include "platform/comobject.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QWaitCondition>
@@ -304,7 +305,7 @@ bool HostileServer::waitUntilHung(int timeoutMs) const
     QMutexLocker lock(&m_state->mutex);
     QDeadlineTimer deadline(timeoutMs);
     while (m_state->hung == 0) {
-        if (!m_state->changed.wait(&m_state->mutex, deadline))
+        if (!m_state->changed.wait(&m_state->mutex, deadline.remainingTime()))
             return m_state->hung > 0;
     }
     return true;

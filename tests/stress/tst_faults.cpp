@@ -3,6 +3,7 @@
 // crashes nor leaks, and shows the failure only as QML may see it.
 #include "gpitestfixture.h"
 #include "leakcounters.h"
+#include "signalspy.h"
 
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -413,7 +414,7 @@ void tst_Faults::matrix()
         const QByteArray name = property.name();
         if (!property.hasNotifySignal() || name == "name" || name == "isValid")
             continue;
-        spies.push_back(std::make_unique<QSignalSpy>(s.object.get(), property.notifySignal()));
+        spies.push_back(spyOnSignal(s.object.get(), property.notifySignal()));
     }
     const auto notifications = [&spies] {
         int count = 0;

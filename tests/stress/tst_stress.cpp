@@ -19,7 +19,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 #include <QtTest>
@@ -875,7 +874,11 @@ void tst_Stress::stress()
         };
         Watchdog watchdog(std::chrono::seconds(kStallLimitSeconds), report);
         m_watchdog = &watchdog;
-        const auto forget = qScopeGuard([this] { m_watchdog = nullptr; });
+        struct Forget
+        {
+            tst_Stress *test;
+            ~Forget() { test->m_watchdog = nullptr; }
+        } forget{this};
 
         std::vector<std::unique_ptr<QRandomGenerator>> stormRandoms;
         std::vector<std::unique_ptr<Storm>> storms;

@@ -534,7 +534,7 @@ bool FakeGpiServer::waitUntilHeld(const QString &method, int count, int timeoutM
     QDeadlineTimer deadline(timeoutMs);
     QMutexLocker lock(&m_state->mutex);
     while (m_state->held.value(method) < count) {
-        if (!m_state->changed.wait(&m_state->mutex, deadline))
+        if (!m_state->changed.wait(&m_state->mutex, deadline.remainingTime()))
             return m_state->held.value(method) >= count;
     }
     return true;
@@ -593,7 +593,7 @@ bool FakeGpiServer::waitForCalls(const QString &method, int count, const QString
     };
     QMutexLocker lock(&m_state->mutex);
     while (matching() < count) {
-        if (!m_state->changed.wait(&m_state->mutex, deadline))
+        if (!m_state->changed.wait(&m_state->mutex, deadline.remainingTime()))
             return matching() >= count;
     }
     return true;

@@ -143,6 +143,7 @@ bool isDocumentId(const QString &file, const Report &report)
 bool isToolGap(const Report &report)
 {
     static const QRegularExpression qt5("^Type of property \"\\w+\" not found$|"
+                                        "^Type \"var\" of member \"\\w+\" not found$|"
                                         "^\"\\w+\" is a (string|list)\\. You cannot access ");
     static const QRegularExpression qt6(
         "^Property \"\\w+\" not found on type \"(QStringList|QVariantMap|QJSPrimitiveValue)\"$|"
@@ -179,10 +180,12 @@ private slots:
             const char *folder;
             QStringList contextProperties;
         } folders[] = {
-            {GPI_SOURCE_DIR, "demo/qml", {"demo"}},
+            // A delegate's model data are context properties too: Qt 5.11
+            // has no required properties.
+            {GPI_SOURCE_DIR, "demo/qml", {"demo", "line"}},
             // A module's own files are read where its qmldir and type
             // description are, in the build tree.
-            {GPI_QML_DIR, "GPISimulator", {}},
+            {GPI_QML_DIR, "GPISimulator", {"modelData"}},
             {GPI_SOURCE_DIR, "tests/qml", {}},
             {GPI_SOURCE_DIR, "tests/qml/leak", {"probe"}},
             {GPI_SOURCE_DIR, "tests/sim/inprocess", {}},

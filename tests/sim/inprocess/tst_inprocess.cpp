@@ -1,5 +1,8 @@
 // Runs the tst_*.qml cases of this folder with no GPI_INPROC_SERVERS: the
 // GPISimulator import alone provides the GPI server.
+// Qt 5.11's QtQuickTest uses QtGui's declarations without including them.
+#include <QtGui/qtguiglobal.h>
+
 #include <QtQuickTest>
 
 QUICK_TEST_MAIN(inprocess)

@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtTest 1.15
+import QtQuick 2.11
+import QtTest 1.11
 import GPIEnumerator 1.0
 import GPISimulator 1.0
 

@@ -1,5 +1,5 @@
-import QtQuick 2.15
-import QtTest 1.15
+import QtQuick 2.11
+import QtTest 1.11
 import GPISimulator 1.0
 
 // The control module as a QML author uses it, against the built-in set.
@@ -71,9 +71,14 @@ TestCase {
     }
 
     function test_badFile() {
-        ignoreWarning(/.*no-such-file\.json: cannot read the file.*serving no GPIs/)
+        // The reason is the platform's words: learnt from a first attempt, then
+        // expected word for word (Qt 5.11's ignoreWarning takes no pattern).
         verify(!GpiSimulator.configure("/nonexistent/no-such-file.json"))
-        verify(GpiSimulator.configError.indexOf("no-such-file.json") >= 0)
+        const error = GpiSimulator.configError
+        verify(error.indexOf("/nonexistent/no-such-file.json: cannot read the file") === 0, error)
+        ignoreWarning(error + "; serving no GPIs")
+        verify(!GpiSimulator.configure("/nonexistent/no-such-file.json"))
+        compare(GpiSimulator.configError, error)
         compare(GpiSimulator.gpiNames(""), [])
     }
 }

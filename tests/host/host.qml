@@ -1,0 +1,44 @@
+import QtQml 2.11
+import GPIEnumerator 1.0
+import GPISimulator 1.0
+
+// The console application's use of the module in brief: a key and its LED,
+// both served by the simulator, the lamp following the key. Exits with 0 once
+// the lamp has followed a press, 1 on any fault.
+QtObject {
+    id: host
+
+    property bool pressed: false
+
+    function fail(why) {
+        console.error("host.qml: " + why)
+        Qt.exit(1)
+    }
+
+    function connected() {
+        if (key.isValid !== 1 || lamp.isValid !== 1 || pressed)
+            return
+        pressed = true
+        if (!GpiSimulator.press("Play"))
+            fail("the simulator has no key Play")
+    }
+
+    property GPIInputBool key: GPIInputBool {
+        name: "Play"
+        onInitComplete: isValid === 1 ? host.connected() : host.fail("Play is not served")
+        onStateChanged: {
+            if (state !== 1)
+                return
+            host.lamp.state = 1
+            if (GpiSimulator.outputState("PlayLED") === 1)
+                Qt.exit(0)
+            else
+                host.fail("the lamp did not follow the key")
+        }
+    }
+
+    property GPIOutputBool lamp: GPIOutputBool {
+        name: "PlayLED"
+        onInitComplete: isValid === 1 ? host.connected() : host.fail("PlayLED is not served")
+    }
+}
