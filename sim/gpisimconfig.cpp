@@ -1,6 +1,7 @@
 #include "gpisimconfig.h"
 
 #include "contract/gpitype.h"
+#include "simjsonkeys.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -251,6 +252,9 @@ GpiSimConfig::Result GpiSimConfig::parse(const QByteArray &text)
         return failed(QStringLiteral("JSON parse error at offset %1: %2")
                           .arg(parseError.offset)
                           .arg(parseError.errorString()));
+    const QString duplicate = duplicateJsonKey(text);
+    if (!duplicate.isEmpty())
+        return failed(duplicate);
     if (!document.isObject())
         return failed(QStringLiteral("the top level must be an object with a \"gpis\" array"));
     const QJsonObject top = document.object();

@@ -203,6 +203,141 @@ TEST_F(InprocServers, UnusableEntriesAreLoggedOnce)
         << "the writable library was never loaded";
 }
 
+// A scratch directory for libraries in places of every kind, made safe
+// itself: private to this user, in the temporary directory (sticky).
+class LibraryPlaces
+{
+public:
+    LibraryPlaces()
+        : m_base(std::filesystem::temp_directory_path() /
+                 ("gpi-places-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(m_base);
+        chmod(m_base.c_str(), 0755);
+    }
+    ~LibraryPlaces() { std::filesystem::remove_all(m_base); }
+
+    std::string path(const std::string &name) const { return (m_base / name).string(); }
+    std::string directory(const std::string &name, mode_t mode) const
+    {
+        std::filesystem::create_directories(path(name));
+        chmod(path(name).c_str(), mode);
+        return path(name);
+    }
+    // A copy of the test server, writable by its owner alone.
+    std::string library(const std::string &name) const
+    {
+        std::filesystem::copy_file(GPI_TEST_SERVER, path(name));
+        chmod(path(name).c_str(), 0644);
+        return path(name);
+    }
+    std::string link(const std::string &name, const std::string &target) const
+    {
+        std::filesystem::create_symlink(target, path(name));
+        return path(name);
+    }
+
+private:
+    const std::filesystem::path m_base;
+};
+
+std::string refusedFor(const std::string &directory, const std::string &problem)
+{
+    return "the directory \"" + directory + "\" " + problem + ", refused";
+}
+
+// Whoever may replace a library, or a link on the way to it, could run code
+// here: a directory on the way that others may write without the sticky bit,
+// or that belongs to another user, refuses the entry, once, with the reason.
+TEST_F(InprocServers, LibrariesOthersCouldReplaceAreRefused)
+{
+    const LibraryPlaces places;
+    const std::string openDirectory = places.directory("open", 0777);
+    const std::string groupDirectory = places.directory("group", 0775);
+    const std::string openAncestor = places.directory("open2", 0777);
+    places.directory("open2/inner", 0755);
+    places.directory("sticky", 01777);
+    places.directory("safe", 0755);
+    const std::string group = "is writable by group or others";
+    const struct
+    {
+        std::string entry;
+        std::string reason; // empty: loaded
+    } cases[] = {
+        {places.library("open/lib.so"), refusedFor(openDirectory, group)},
+        {places.library("group/lib.so"), refusedFor(groupDirectory, group)},
+        {places.library("open2/inner/lib.so"), refusedFor(openAncestor, group)},
+        {places.library("sticky/lib.so"), ""},
+        {places.library("safe/lib.so"), ""},
+        {places.link("safe/up.so", "../safe/./lib.so"), ""},
+        {places.link("open/link.so", places.path("safe/lib.so")), refusedFor(openDirectory, group)},
+        {places.link("safe/down.so", "../open/lib.so"), refusedFor(openDirectory, group)},
+        {places.link("open/safe", "../safe"), refusedFor(openDirectory, group)},
+        {places.path("open/safe/lib.so"), refusedFor(openDirectory, group)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        setServers(c.entry);
+        testing::internal::CaptureStderr();
+        ITestServerObject *object = nullptr;
+        const HRESULT hr = create(CLSID_TestServerObject, &object);
+        if (object)
+            object->Release();
+        EXPECT_EQ(create(CLSID_TestServerObject, &object), hr) << "the same the second time";
+        if (object)
+            object->Release();
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.reason.empty()) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+            EXPECT_EQ(log, "gpiplatform: warning: GPI_INPROC_SERVERS entry \"" + c.entry +
+                               "\" not used: " + c.reason + "\n");
+        }
+    }
+    EXPECT_EQ(dlopen(places.path("open/lib.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "the refused library was never loaded";
+}
+
+// In a sticky directory only the owner of an entry may replace it: one that
+// belongs to another user is refused there, and so is anything under a
+// directory of another user.
+TEST_F(InprocServers, LibrariesOfOtherUsersAreRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making files of another user takes root";
+    const uid_t other = 4242;
+    const LibraryPlaces places;
+    places.directory("sticky", 01777);
+    const std::string theirs = places.library("sticky/theirs.so");
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    const std::string theirDirectory = places.directory("their", 0755);
+    const std::string inTheirs = places.library("their/lib.so");
+    ASSERT_EQ(chown(theirDirectory.c_str(), other, other), 0);
+    const std::string theirLink = places.link("sticky/theirlink.so", places.library("lib.so"));
+    ASSERT_EQ(lchown(theirLink.c_str(), other, other), 0);
+    const struct
+    {
+        std::string entry;
+        std::string reason;
+    } cases[] = {
+        {theirs, "\"" + theirs + "\" belongs to another user, refused"},
+        {inTheirs, "\"" + theirDirectory + "\" belongs to another user, refused"},
+        {theirLink, "\"" + theirLink + "\" belongs to another user, refused"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        setServers(c.entry);
+        testing::internal::CaptureStderr();
+        ITestServerObject *object = nullptr;
+        EXPECT_EQ(create(CLSID_TestServerObject, &object), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gpiplatform: warning: GPI_INPROC_SERVERS entry \"" + c.entry +
+                      "\" not used: " + c.reason + "\n");
+    }
+}
+
 // A library may use COM from its own constructor: the library table is not
 // locked while a library loads, and the library itself serves nothing yet.
 TEST_F(InprocServers, ServerThatUsesComWhileLoading)

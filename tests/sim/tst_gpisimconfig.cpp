@@ -139,6 +139,21 @@ void tst_GpiSimConfig::parse_data()
     QTest::newRow("duplicate name")
         << one(R"({"name": "A", "type": "GPIT_InputBool"}, {"name": "A", "type": "GPIT_OutputBool"})")
         << -1 << "gpis[1]: duplicate name \"A\", first at gpis[0]";
+    // Otherwise the last one would win unseen.
+    QTest::newRow("field given twice")
+        << one(R"({"name": "A", "type": "GPIT_InputBool", "state": 1},
+                  {"name": "L", "type": "GPIT_OutputBool", "state": 0, "state": 1})")
+        << -1 << "gpis[1]: duplicate field \"state\"";
+    QTest::newRow("field given twice, once escaped")
+        << one(R"({"type": "GPIT_OutputBool", "n\u0061me": "L", "name": "M"})") << -1
+        << "gpis[0]: duplicate field \"name\"";
+    QTest::newRow("top-level field given twice")
+        << QByteArray(R"({"gpis": [], "gpis": [{"name": "L", "type": "GPIT_OutputBool"}]})") << -1
+        << "duplicate top-level field \"gpis\"";
+    QTest::newRow("quotes, braces and commas in a name")
+        << one(R"({"name": "\"}, {\"name\": [", "type": "GPIT_OutputBool"},
+                  {"name": "name", "type": "GPIT_OutputBool"})")
+        << 2 << QString();
     QTest::newRow("bad entry after good ones")
         << one(R"({"name": "A", "type": "GPIT_InputBool"}, {"name": "B", "type": "GPIT_OutputBool"},
                   {"name": "C"})")

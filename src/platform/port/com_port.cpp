@@ -1,15 +1,13 @@
 // COM activation without apartments: every object is free-threaded, so a class
 // is looked up process-wide and no proxy ever stands between caller and object.
 #include "platform/port/api.h"
+#include "platform/port/serverlibrary.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -89,18 +87,11 @@ void warnUnused(const std::string &entry, const std::string &reason)
 
 DllGetClassObjectFn load(const std::string &path, std::string *reason)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        *reason = errno == ENOENT ? std::string("missing")
-                                  : std::string("cannot be read: ") + std::strerror(errno);
+    // The path checked, not the one named: no link on the way can change since.
+    std::string resolved;
+    if (!trustedServerLibrary(path, &resolved, reason))
         return nullptr;
-    }
-    // Whoever may write the library may run code in every process that uses it.
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        *reason = "writable by group or others, refused";
-        return nullptr;
-    }
-    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *module = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char *error = dlerror();
         *reason = error ? error : "cannot be loaded";
