@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Joins the figures that the benchmarks wrote into one table (Markdown, so that
 // it reads in a terminal and in bench/README.md) and one JSON file.
 //

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # The install: both QML modules under GPI_QML_INSTALL_DIR, each with the
 # libraries it needs, and a CMake package through which an application finds
 # the import directory and links the simulator for its own tests. Included once every target exists; GpiInstallDirs chose the places.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Where `cmake --install` puts things. Every destination is relative to the
 # prefix, so that `cmake --install <build> --prefix X` moves all of it under X
 # and the installed libraries still find each other (relative RUNPATH).

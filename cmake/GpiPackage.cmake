@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # `cpack` in the build directory: the install as Debian packages, split as
 # Debian splits Qt's modules, one set per Qt major that installs beside the
 # other's. Their prefix is /usr, so that the modules land in the

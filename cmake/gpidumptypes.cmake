@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Runs qmlplugindump on a built module and writes its output only when the
 # dump succeeded, so that a failure never leaves a stale or partial file.
 set(ENV{QML2_IMPORT_PATH} ${IMPORT_PATH})

@@ -1,5 +1,8 @@
-# Fails naming each source under ROOT whose first lines carry no
-# "SPDX-License-Identifier: BSD-3-Clause". Test data and fuzzing corpora are
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
+# Fails naming each source under ROOT whose first lines carry no licence
+# identifier (the line above). Test data and fuzzing corpora are
 # no sources.
 set(_names *.cpp *.h *.qml *.qdoc *.cmake *.in CMakeLists.txt qmldir *.qdocconf *.gp *.map
            *.supp *.css)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // qmllint over the project's QML: no report on the demo, the simulator's QML
 // and the QML tests, and a report for each wrong name in data/.
 #include <QDir>
