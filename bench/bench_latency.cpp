@@ -79,7 +79,7 @@ private:
 };
 
 const char kDocument[] = R"(
-import QtQml 2.11
+import QtQml 2.0
 import GPIEnumerator 1.0
 import GPIBench 1.0
 

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtQuick.Controls 2.4
-import QtQuick.Layouts 1.11
+import QtQuick 2.0
+import QtQuick.Controls 2.2
+import QtQuick.Layouts 1.0
 import GPIEnumerator 1.0
 import "."
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
+import QtQuick 2.0
 import GPISimulator 1.0
 
 // A short script that plays the hardware and drives the console, one step at a

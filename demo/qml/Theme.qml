@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 pragma Singleton
-import QtQuick 2.11
+import QtQuick 2.0
 
 // Colours and type of the console, dark like a desk under studio lights.
 QtObject {

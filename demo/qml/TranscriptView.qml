@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtQuick.Controls 2.4
+import QtQuick 2.0
+import QtQuick.Controls 2.0
 import "."
 
 // The last lines of the transcript that the host prints, newest at the bottom.

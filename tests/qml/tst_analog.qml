@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtTest 1.11
+import QtQuick 2.0
+import QtTest 1.0
 import GPISimulator 1.0
 
 GpiTestCase {
@@ -30,7 +30,7 @@ GpiTestCase {
     function test_fader_binding_is_not_stale() {
         const fader = make(inputHandle)
         const view = createTemporaryQmlObject(
-            "import QtQml 2.11; QtObject { property var fader; property real shown: fader ? fader.value : -1 }",
+            "import QtQml 2.0; QtObject { property var fader; property real shown: fader ? fader.value : -1 }",
             testCase)
         view.fader = fader
         compare(view.shown, 0)

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtTest 1.11
+import QtQuick 2.0
+import QtTest 1.2
 import GPISimulator 1.0
 
 GpiTestCase {
@@ -41,7 +41,7 @@ GpiTestCase {
     function test_binding_follows_set_up_and_rename() {
         const key = make(inputBool)
         const view = createTemporaryQmlObject(
-            "import QtQml 2.11; QtObject { property var key; property int shown: key ? key.state : -1 }",
+            "import QtQml 2.0; QtObject { property var key; property int shown: key ? key.state : -1 }",
             testCase)
         view.key = key
         compare(view.shown, 0)

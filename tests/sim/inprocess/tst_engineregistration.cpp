@@ -47,7 +47,7 @@ void tst_EngineRegistration::registrationLastsAsLongAsTheEngine()
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral(GPI_QML_DIR));
         QQmlComponent component(&engine);
-        component.setData("import QtQml 2.11\nimport GPISimulator 1.0\nQtObject {}", QUrl());
+        component.setData("import QtQml 2.0\nimport GPISimulator 1.0\nQtObject {}", QUrl());
         const std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(registeredFactory(), S_OK);

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtTest 1.11
+import QtQuick 2.0
+import QtTest 1.2
 import GPIEnumerator 1.0
 import GPISimulator 1.0
 

@@ -1,4 +1,4 @@
-import QtQuick 2.11
+import QtQuick 2.0
 import GPIEnumerator 1.0
 
 // A handler of a signal the type does not have.

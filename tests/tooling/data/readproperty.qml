@@ -1,4 +1,4 @@
-import QtQuick 2.11
+import QtQuick 2.0
 import GPIEnumerator 1.0
 
 // A misspelt property read through an id.
