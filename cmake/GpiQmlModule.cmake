@@ -3,9 +3,12 @@
 
 # gpi_qml_module(TARGET QMLDIR DIR): puts a QML module's plug-in library and
 # its qmldir in DIR, the library named as the qmldir's `plugin` line says and
-# as Qt's loader looks for it: lib<name>.so elsewhere, <name>.dll on Windows,
-# where a debug build's is <name>d.dll (Qt's convention, which its loader
-# also tries), so that it never overwrites a release one.
+# as Qt's loader looks for it: lib<name>.so elsewhere, <name>.dll on Windows.
+# A debug build against a debug Qt is <name>d.dll there (Qt's convention), so
+# that it never overwrites a release one; against a release Qt it keeps
+# <name>.dll, the only name a release Qt 5.11 loads, and its metadata says
+# release whatever its build type: Qt 5.11's loader on Windows refuses a
+# plug-in that declares the other kind than its own Qt.
 function(gpi_qml_module target qmldir dir)
     file(STRINGS ${qmldir} _plugin REGEX "^plugin ")
     string(REGEX REPLACE "^plugin +([^ ]+).*$" "\\1" _name "${_plugin}")
@@ -16,7 +19,13 @@ function(gpi_qml_module target qmldir dir)
         OUTPUT_NAME ${_name}
         LIBRARY_OUTPUT_DIRECTORY ${dir})
     if(WIN32)
-        set_target_properties(${target} PROPERTIES PREFIX "" DEBUG_POSTFIX d)
+        set_target_properties(${target} PROPERTIES PREFIX "")
+        get_target_property(_configs Qt${GPI_QT_MAJOR}::Core IMPORTED_CONFIGURATIONS)
+        if("DEBUG" IN_LIST _configs)
+            set_target_properties(${target} PROPERTIES DEBUG_POSTFIX d)
+        else()
+            target_compile_definitions(${target} PRIVATE $<$<CONFIG:Debug>:QT_NO_DEBUG>)
+        endif()
     endif()
     configure_file(${qmldir} ${dir}/qmldir COPYONLY)
     # What an install of the module copies beside the library; a file made at

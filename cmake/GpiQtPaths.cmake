@@ -62,8 +62,8 @@ if(GPI_WITH_QT)
     # Cached for scripts/test, which checks the install against them.
     set(GPI_QT_PREFIX ${GPI_QT_PREFIX} CACHE INTERNAL "Qt's prefix")
     set(GPI_QT_QML_DIR ${GPI_QT_QML_DIR} CACHE INTERNAL "Qt's QML directory")
-    # Under Wine the paths are Windows ones, with another separator: the
-    # Windows build sets them its own way.
+    # Windows programs get them from scripts/wine-run --qt, as Windows paths
+    # in a ';' list.
     if(_gpi_qt_moved AND NOT WIN32)
         set(GPI_QML_IMPORT_PATH "${GPI_QML_DIR}:${GPI_QT_QML_DIR}")
         set(GPI_QT_PLUGIN_PATH ${GPI_QT_PREFIX}/plugins)

@@ -26,19 +26,20 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    # Qt's DLLs need the compiler's runtime DLLs.
-    set(_dlls "")
+    # Qt's DLLs need the compiler's runtime DLLs; Qt its own plug-ins and QML
+    # modules (see scripts/wine-run).
+    set(_wine_options "")
     foreach(_dll libstdc++-6.dll libwinpthread-1.dll)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
                         OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
         if(IS_ABSOLUTE "${_path}")
             get_filename_component(_dir ${_path} DIRECTORY)
-            list(APPEND _dlls --path ${_dir})
+            list(APPEND _wine_options --path ${_dir})
         endif()
     endforeach()
     if(GPI_QT_WINDOWS_PREFIX)
-        list(APPEND _dlls --path ${GPI_QT_WINDOWS_PREFIX}/bin)
+        list(APPEND _wine_options --qt ${GPI_QT_WINDOWS_PREFIX})
     endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wineprefix ${_dlls})
+        ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wineprefix ${_wine_options})
 endif()

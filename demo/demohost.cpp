@@ -54,6 +54,11 @@ void DemoHost::step(const QString &text)
     print(QStringLiteral("step  %1").arg(text));
 }
 
+void DemoHost::note(const QString &text)
+{
+    print(QStringLiteral("why   %1").arg(text));
+}
+
 void DemoHost::observe(const QString &type, const QString &name, const QString &property,
                        const QVariant &value)
 {
@@ -86,9 +91,10 @@ void DemoHost::finish(bool ok, const QString &summary)
         return;
     m_watchdog.stop();
 
+    // Without a server nothing can react.
     QStringList silent;
     for (const QString &type : gpiTypes()) {
-        if (!m_reacted.contains(type))
+        if (m_options.simulator && !m_reacted.contains(type))
             silent << type;
     }
     if (!silent.isEmpty())

@@ -19,11 +19,14 @@ class DemoHost : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool scripted READ scripted CONSTANT)
+    Q_PROPERTY(bool simulator READ simulator CONSTANT)
 
 public:
     struct Options
     {
         bool scripted = false;
+        // Without it the console has no GPI server and shows why.
+        bool simulator = true;
         QString screenshot;
         int timeoutSeconds = 30;
     };
@@ -31,6 +34,7 @@ public:
     explicit DemoHost(const Options &options, QObject *parent = nullptr);
 
     bool scripted() const { return m_options.scripted; }
+    bool simulator() const { return m_options.simulator; }
     void setWindow(QQuickWindow *window) { m_window = window; }
 
     // The eleven QML types of the plug-in, in registration order.
@@ -39,6 +43,8 @@ public:
     // Called from QML: the scenario starts, reports a step, or ends.
     Q_INVOKABLE void begin();
     Q_INVOKABLE void step(const QString &text);
+    // Called from QML: what the console shows of an object without a GPI.
+    Q_INVOKABLE void note(const QString &text);
     Q_INVOKABLE void finish(bool ok, const QString &summary);
 
     // Called from QML: one change seen on a plug-in object (type is its QML

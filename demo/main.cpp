@@ -92,11 +92,17 @@ int main(int argc, char *argv[])
         QStringLiteral("timeout"),
         QStringLiteral("Seconds the scripted run may take before it fails (default 30)."),
         QStringLiteral("seconds"), QStringLiteral("30"));
-    parser.addOptions({offscreenOption, scenarioOption, screenshotOption, timeoutOption});
+    const QCommandLineOption noSimulatorOption(
+        QStringLiteral("no-simulator"),
+        QStringLiteral("Run the console alone, with no GPI server: it shows why its GPIs are "
+                       "missing (a scripted run then ends once every object has settled)."));
+    parser.addOptions(
+        {offscreenOption, scenarioOption, screenshotOption, timeoutOption, noSimulatorOption});
     parser.process(app);
 
     DemoHost::Options options;
     options.scripted = scripted;
+    options.simulator = !parser.isSet(noSimulatorOption);
     options.screenshot = parser.value(screenshotOption);
     bool timeoutOk = false;
     options.timeoutSeconds = parser.value(timeoutOption).toInt(&timeoutOk);
@@ -110,7 +116,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
         engine.addImportPath(QStringLiteral(GPIDEMO_QML_DIR));
     engine.rootContext()->setContextProperty(QStringLiteral("demo"), &host);
-    engine.load(QUrl(QStringLiteral("qrc:/demo/main.qml")));
+    // Only main.qml imports the simulator.
+    engine.load(QUrl(options.simulator ? QStringLiteral("qrc:/demo/main.qml")
+                                       : QStringLiteral("qrc:/demo/console.qml")));
     const auto roots = engine.rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window)

@@ -36,6 +36,25 @@ GridLayout {
                                   && startTape.ready && talkback.ready && auxPort.ready
                                   && gpiList.ready
 
+    // Every GPI object of the console, for its status.
+    readonly property var gpis: keys.gpis.concat(faders.gpis, wheels.gpis, texts.gpis,
+                                                 commands.gpis, lists.gpis)
+    // Why each object that has no GPI has none: the server missing, a name it
+    // does not know, a call that failed.
+    readonly property var problems: keys.problems.concat(faders.problems, wheels.problems,
+                                                         texts.problems, commands.problems,
+                                                         lists.problems)
+    readonly property bool loading: keys.loading || faders.loading || wheels.loading
+                                    || texts.loading || commands.loading || lists.loading
+
+    // Looks up again whatever has no GPI, as after the server has come.
+    function retry() {
+        for (var i = 0; i < gpis.length; ++i) {
+            if (gpis[i].status !== GPIInputBool.Ready && gpis[i].status !== GPIInputBool.Null)
+                gpis[i].retry()
+        }
+    }
+
     // The display as lines without their padding, for the screen and the log.
     function displayLines() {
         return display.text.split("\n").slice(0, display.countLines)
@@ -48,7 +67,9 @@ GridLayout {
 
     // ---- keys and LEDs -------------------------------------------------
     Card {
+        id: keys
         title: "Transport keys"
+        gpis: play.gpis.concat(stop.gpis, record.gpis)
         subtitle: "GPIInputBool + GPIOutputBool"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
@@ -59,7 +80,9 @@ GridLayout {
 
     // ---- faders ---------------------------------------------------------
     Card {
+        id: faders
         title: "Faders"
+        gpis: [fader1, fader2, motor]
         subtitle: "GPIInputHandle, GPIOutputHandle"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
@@ -118,7 +141,9 @@ GridLayout {
 
     // ---- wheel and sensor -------------------------------------------------
     Card {
+        id: wheels
         title: "Jog wheel & sensor"
+        gpis: [jog, temperature]
         subtitle: "GPIInputWheel, GPISensor"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
@@ -166,7 +191,9 @@ GridLayout {
 
     // ---- text display -------------------------------------------------------
     Card {
+        id: texts
         title: "Text display"
+        gpis: [display]
         subtitle: "GPIOutputText " + display.name + " (" + display.countLines + " x " + display.countChars + ")"
         Layout.columnSpan: 2
         Layout.fillWidth: true
@@ -222,7 +249,9 @@ GridLayout {
 
     // ---- commands -------------------------------------------------------------
     Card {
+        id: commands
         title: "Commands"
+        gpis: [startTape, talkback, auxPort, onAir]
         subtitle: "GPIOutputCommand, GPIInputCommand, GPIAutoDetect"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
@@ -288,7 +317,9 @@ GridLayout {
 
     // ---- GPI list -------------------------------------------------------------
     Card {
+        id: lists
         title: "GPI list"
+        gpis: [gpiList, picked.key, picked.led]
         subtitle: "GPIList picks a key to follow"
         Layout.columnSpan: 3
         Layout.fillWidth: true

@@ -15,6 +15,7 @@ RowLayout {
     property string keyName
     property alias key: key
     property alias led: led
+    readonly property var gpis: [key, led]
     // The LED's name as the key reported it; the LED commits it a little later.
     property string ledName
     readonly property bool ready: key.ready && (ledName === "" || led.name === ledName)

@@ -51,15 +51,20 @@ void CreationRunner::start(const QString &request, quint64 ticket)
     Run run =
         m_prepare(request.isNull() ? QString() : QString(request.constData(), request.size()));
     m_apply = std::move(run.apply);
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<WorkState>>(WorkState::NotRun);
     m_workDone = done;
-    m_future = GpiPool::run(request, [work = std::move(run.work), done] {
+    auto outcome = std::make_shared<GpiOutcome>();
+    m_outcome = outcome;
+    m_future = GpiPool::run(request, [work = std::move(run.work), done, outcome] {
+        const GpiOutcome::Scope scope(outcome.get());
         // An exception must not reach the object's thread; the run then
         // changes nothing but still completes.
         try {
             work();
-            done->store(true, std::memory_order_release);
+            done->store(WorkState::Done, std::memory_order_release);
         } catch (...) {
+            GpiOutcome::stoppedByException();
+            done->store(WorkState::Threw, std::memory_order_release);
         }
     });
     m_watcher.setFuture(m_future);
@@ -70,10 +75,16 @@ void CreationRunner::complete()
     const QString request = *m_running;
     // Finished implies the work has returned: the flag is no longer written.
     std::function<void()> apply = std::move(m_apply);
-    if (m_workDone->load(std::memory_order_acquire) && apply)
-        apply();
+    const std::shared_ptr<GpiOutcome> outcome = std::move(m_outcome);
+    // Also publishes what the work wrote to the outcome.
+    const bool workDone = m_workDone->load(std::memory_order_acquire) == WorkState::Done;
+    {
+        const GpiOutcome::Scope scope(outcome.get());
+        if (workDone && apply)
+            apply();
+    }
     apply = nullptr;
-    m_finished(request);
+    m_finished(request, *outcome);
     if (m_pending) {
         const QString next = *m_pending;
         m_pending.reset();

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "core/gpioutcome.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
@@ -29,9 +31,10 @@ public:
         std::function<void()> apply;
     };
     using Prepare = std::function<Run(const QString &request)>;
-    // After `apply`, with the request that ran; still busy meanwhile, so that
-    // a request made from here waits its turn.
-    using Finished = std::function<void(const QString &request)>;
+    // After `apply`, with the request that ran and what its work and apply
+    // met; still busy meanwhile, so that a request made from here waits its
+    // turn.
+    using Finished = std::function<void(const QString &request, const GpiOutcome &outcome)>;
 
     CreationRunner(Prepare prepare, Finished finished);
     CreationRunner(const CreationRunner &) = delete;
@@ -41,6 +44,8 @@ public:
     void request(const QString &request);
     // From the start of a run until its completion has been handled.
     bool busy() const { return m_running.has_value(); }
+    // Whether a request waits for the running one.
+    bool pending() const { return m_pending.has_value(); }
     // When the running request was made, in the order of every request of
     // the process: tells which of two runners' requests came later.
     quint64 ticket() const { return m_runningTicket; }
@@ -57,8 +62,16 @@ private:
     std::optional<QString> m_pending;
     quint64 m_runningTicket = 0;
     quint64 m_pendingTicket = 0;
-    // Set by the work when it ran to its end (and so publishes what it
-    // wrote); apply is skipped otherwise.
-    std::shared_ptr<std::atomic<bool>> m_workDone;
+    enum class WorkState
+    {
+        NotRun,
+        Done,
+        Threw
+    };
+    // Set by the work when it returns (and so publishes what it wrote); apply
+    // is skipped unless it ran to its end.
+    std::shared_ptr<std::atomic<WorkState>> m_workDone;
+    // Written by the work, then by the apply, once the work has returned.
+    std::shared_ptr<GpiOutcome> m_outcome;
     std::function<void()> m_apply;
 };

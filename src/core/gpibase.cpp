@@ -3,12 +3,44 @@
 
 #include "core/gpibase.h"
 
-Q_LOGGING_CATEGORY(lcGpiEnumerator, "GPIEnumerator")
+#include <algorithm>
+
+const QLoggingCategory &lcGpiEnumerator()
+{
+    // Never destroyed: the pool's threads may log while the process ends.
+    static const QLoggingCategory *const category = new QLoggingCategory("GPIEnumerator");
+    return *category;
+}
+
+namespace {
+
+// The status a completed run for `name`, which met `outcome`, ends in.
+CGPIBase::Status statusOf(const GpiOutcome &outcome, const QString &name)
+{
+    if (name.isEmpty())
+        return CGPIBase::Null;
+    switch (outcome.lookup()) {
+    case GpiOutcome::Lookup::NoServer:
+        return CGPIBase::NoServer;
+    case GpiOutcome::Lookup::Unknown:
+    case GpiOutcome::Lookup::OtherType:
+        return CGPIBase::NotFound;
+    case GpiOutcome::Lookup::None:
+    case GpiOutcome::Lookup::Found:
+    case GpiOutcome::Lookup::Failed:
+        break;
+    }
+    return outcome.failed() ? CGPIBase::Error : CGPIBase::Ready;
+}
+
+} // namespace
 
 CGPIBase::CGPIBase(QObject *parent, GpiType type)
     : QObject(parent), m_connection(std::make_shared<GpiConnection>(type)),
       m_runner([this](const QString &name) { return prepare(name); },
-               [this](const QString &name) { handleInitComplete(name); })
+               [this](const QString &name, const GpiOutcome &outcome) {
+                   handleInitComplete(name, outcome);
+               })
 {}
 
 CGPIBase::~CGPIBase() = default;
@@ -35,12 +67,54 @@ int CGPIBase::isValid() const
 
 void CGPIBase::setName(const QString &name)
 {
-    if (name != m_name)
-        m_runner.request(name);
+    // While another request runs or waits, the committed name replaces it too.
+    if (name == m_name && !m_runner.busy())
+        return;
+    request(name);
+}
+
+void CGPIBase::retry()
+{
+    if (!m_requested.isEmpty())
+        request(m_requested);
+}
+
+void CGPIBase::request(const QString &name)
+{
+    m_requested = name;
+    m_holding = true;
+    m_runner.request(name);
+}
+
+void CGPIBase::holdWrite(int kind, std::function<void()> write)
+{
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                [kind](const auto &held) { return held.first == kind; }),
+                 m_held.end());
+    m_held.emplace_back(kind, std::move(write));
+}
+
+void CGPIBase::setStatus(Status status, const QString &errorString)
+{
+    if (status == m_status && errorString == m_errorString)
+        return;
+    m_status = status;
+    m_errorString = errorString;
+    emit statusChanged();
+}
+
+void CGPIBase::settle(const QString &name, const GpiOutcome &outcome)
+{
+    const Status status = statusOf(outcome, name);
+    setStatus(status,
+              status == Ready || status == Null
+                  ? QString()
+                  : outcome.describe(QLatin1Char('"') + name + QLatin1Char('"'), gpiType()));
 }
 
 CGPIBase::Run CGPIBase::prepare(const QString &name)
 {
+    setStatus(Loading);
     Run run = creation(name);
     auto apply = std::move(run.apply);
     run.apply = [this, apply = std::move(apply)] {
@@ -58,11 +132,17 @@ void CGPIBase::announceLookups()
         emit validChanged();
 }
 
-void CGPIBase::handleInitComplete(const QString &name)
+void CGPIBase::handleInitComplete(const QString &name, const GpiOutcome &outcome)
 {
     // Those of a run whose work failed half-way, which applied nothing.
     announceLookups();
+    if (!m_runner.pending()) {
+        m_holding = false;
+        for (const auto &held : std::exchange(m_held, {}))
+            held.second();
+    }
     m_name = name;
+    settle(name, outcome);
     emit initComplete();
     emit nameChanged();
 }

@@ -12,22 +12,41 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
 
 // Base of every GPI object: owns the object's connection to the GPI server
 // and turns each new `name` into a GPI object in the background, one creation
-// at a time, the latest waiting name replacing any earlier one. The object's
-// thread never waits for the server: it prepares a creation, the pool calls
-// the server on plain state, and the object's thread swaps the result in.
+// at a time, the latest name replacing any waiting one. The object's thread
+// never waits for the server: it prepares a creation, the pool calls the
+// server on plain state, and the object's thread swaps the result in. From a
+// request until the GPI of the last one is swapped in, QML's writes are held
+// for that GPI: the one held meanwhile is being left.
 class CGPIBase : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(int isValid READ isValid NOTIFY validChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
 
 public:
+    // Why the object holds what it holds, for a UI to show.
+    enum Status
+    {
+        Null,
+        Loading,
+        Ready,
+        NotFound,
+        NoServer,
+        Error
+    };
+    Q_ENUM(Status)
+
     CGPIBase(QObject *parent, GpiType type);
     // Returns at once, also while a creation hangs in the server.
     ~CGPIBase() override;
@@ -35,11 +54,19 @@ public:
     QString name() const;
     void setName(const QString &name);
     int isValid() const;
+    Status status() const { return m_status; }
+    // One sentence for NotFound, NoServer and Error; empty otherwise.
+    QString errorString() const { return m_errorString; }
+
+    // Looks the latest name up again, as a rename would: the way back once a
+    // missing server is there.
+    Q_INVOKABLE virtual void retry();
 
 signals:
     void initComplete();
     void nameChanged();
     void validChanged();
+    void statusChanged();
 
 protected:
     using Run = CreationRunner::Run;
@@ -48,14 +75,29 @@ protected:
     // never this object; its apply swaps the result in on this thread.
     virtual Run creation(const QString &name) = 0;
 
+    // Whether writes are held now, for the GPI the pending creations end with.
+    bool writesHeld() const { return m_holding; }
+    // Holds a write for that GPI in place of an earlier one of the same
+    // `kind` (the type's own numbering). Held writes are made right after
+    // the last swap, before initComplete(), in the order they were held.
+    void holdWrite(int kind, std::function<void()> write);
+
     const std::shared_ptr<GpiConnection> &connection() const { return m_connection; }
     // When the name of the creation being prepared was written.
     quint64 creationTicket() const { return m_runner.ticket(); }
     GpiType gpiType() const { return m_connection->type(); }
 
+    // Emits statusChanged() when either differs from what the object shows.
+    void setStatus(Status status, const QString &errorString = QString());
+    // Once a run of the name has been applied, before initComplete().
+    virtual void settle(const QString &name, const GpiOutcome &outcome);
+    bool creationBusy() const { return m_runner.busy(); }
+
 private:
+    // Starts or queues the creation for `name`, holding QML's writes for it.
+    void request(const QString &name);
     Run prepare(const QString &name);
-    void handleInitComplete(const QString &name);
+    void handleInitComplete(const QString &name, const GpiOutcome &outcome);
 
     // First member, so that COM is ended after everything else is released.
     class ComApartment
@@ -75,5 +117,11 @@ private:
     const ComApartment m_com;
     const std::shared_ptr<GpiConnection> m_connection;
     QString m_name{QLatin1String("")};
+    // The latest name given to the runner, which retry() runs again.
+    QString m_requested;
+    Status m_status = Null;
+    QString m_errorString;
     CreationRunner m_runner;
+    bool m_holding = false;
+    std::vector<std::pair<int, std::function<void()>>> m_held;
 };

@@ -7,39 +7,66 @@
 #include "core/gpipool.h"
 #include "core/ownedbstr.h"
 
-GpiConnection::GpiConnection(GpiType type) : m_type(type)
+IGpiEnumerator *GpiConnection::enumerator()
 {
-    void *enumerator = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
-                                   &enumerator)))
-        m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(enumerator));
+    if (!m_enumerator) {
+        void *made = nullptr;
+        m_creationResult = GpiPool::call("CreateInstance", [&] {
+            return CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
+                                    &made);
+        });
+        if (SUCCEEDED(m_creationResult) && made)
+            m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(made));
+        else if (SUCCEEDED(m_creationResult))
+            m_creationResult = E_POINTER;
+    }
+    if (!m_enumerator)
+        GpiOutcome::noServer(m_creationResult);
+    return m_enumerator.get();
 }
 
-ComPtr<IUnknown> GpiConnection::createGpiObject(const QString &name)
+GpiRef<IUnknown> GpiConnection::createGpiObject(const QString &name)
 {
-    ComPtr<IUnknown> result;
+    GpiRef<IUnknown> result;
     withEnumerator([&](IGpiEnumerator *enumerator) {
         const OwnedBstr bstr(name);
-        HRESULT hr = S_OK;
-        if (enumerator) {
-            GpiPool::enterCall("SetTypeMask");
-            hr = enumerator->SetTypeMask(gpiTypeMask(m_type));
+        if (!enumerator)
+            return;
+        HRESULT hr = GpiPool::call("SetTypeMask",
+                                   [&] { return enumerator->SetTypeMask(gpiTypeMask(m_type)); });
+        if (FAILED(hr)) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "SetTypeMask", hr);
+            return;
         }
         // No type at all, so that a lookup that leaves it unwritten never matches.
         int reportedType = -1;
-        if (SUCCEEDED(hr) && enumerator) {
-            int valid = m_isValid.loadAcquire();
-            GpiPool::enterCall("FindGpi");
-            hr = enumerator->FindGpi(bstr.get(), &reportedType, &valid);
-            m_isValid.storeRelease(valid);
+        int valid = m_isValid.loadAcquire();
+        hr = GpiPool::call("FindGpi",
+                           [&] { return enumerator->FindGpi(bstr.get(), &reportedType, &valid); });
+        m_isValid.storeRelease(valid);
+        // A server may answer an unknown name with a failure code.
+        if (FAILED(hr) || valid == 0) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Unknown, reportedType,
+                                 FAILED(hr) ? "FindGpi" : nullptr, hr);
+            return;
         }
-        if (m_isValid.loadAcquire() != 0 && reportedType == m_type && !bstr.isNull() &&
-            SUCCEEDED(hr) && enumerator) {
-            IUnknown *gpi = nullptr;
-            GpiPool::enterCall("CreateGpi");
-            // A pointer handed out with a failure code is not ours to use.
-            if (SUCCEEDED(enumerator->CreateGpi(bstr.get(), &gpi)) && gpi)
-                result = ComPtr<IUnknown>::adopt(gpi);
+        if (reportedType != m_type) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::OtherType, reportedType);
+            return;
+        }
+        if (bstr.isNull()) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "SysAllocString", E_OUTOFMEMORY);
+            return;
+        }
+        IUnknown *gpi = nullptr;
+        hr = GpiPool::call("CreateGpi", [&] { return enumerator->CreateGpi(bstr.get(), &gpi); });
+        // A pointer handed out with a failure code is not ours to use.
+        if (SUCCEEDED(hr) && gpi) {
+            result = ComPtr<IUnknown>::adopt(gpi);
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Found);
+        } else {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "CreateGpi",
+                                 FAILED(hr) ? hr : E_POINTER);
         }
     });
     if (result)

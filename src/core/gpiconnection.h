@@ -5,7 +5,9 @@
 
 #include "contract/gpiinterfaces.h"
 #include "contract/gpitype.h"
-#include "platform/comptr.h"
+#include "core/gpioutcome.h"
+#include "core/gpipool.h"
+#include "core/gpiref.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -14,12 +16,12 @@
 // What the background work of one GPI object shares with it: the object's
 // enumerator on the server and the valid flag of its latest lookup. Plain and
 // thread-safe, held by shared ownership, so that the object can go while one
-// of its calls still hangs in the server; the last owner releases it.
+// of its calls still hangs in the server; the enumerator is released on the
+// pool, whoever holds the connection last.
 class GpiConnection
 {
 public:
-    // Creates the server's enumerator; it stays null if that fails.
-    explicit GpiConnection(GpiType type);
+    explicit GpiConnection(GpiType type) : m_type(type) {}
     GpiConnection(const GpiConnection &) = delete;
     GpiConnection &operator=(const GpiConnection &) = delete;
 
@@ -30,25 +32,41 @@ public:
 
     // Type mask, FindGpi and CreateGpi, with one debug line; the GPI object,
     // or null. Runs on a pool thread.
-    ComPtr<IUnknown> createGpiObject(const QString &name);
+    GpiRef<IUnknown> createGpiObject(const QString &name);
     // The GPI's interface of one kind, or null after a failed lookup or query.
-    template <class Interface> ComPtr<Interface> lookup(const QString &name, REFIID iid)
+    template <class Interface> GpiRef<Interface> lookup(const QString &name, REFIID iid)
     {
-        const ComPtr<IUnknown> gpi = createGpiObject(name);
-        return gpi.query<Interface>(iid);
+        const GpiRef<IUnknown> gpi = createGpiObject(name);
+        if (!gpi)
+            return {};
+        void *found = nullptr;
+        const HRESULT hr =
+            GpiPool::call("QueryInterface", [&] { return gpi->QueryInterface(iid, &found); });
+        if (FAILED(hr) || !found) {
+            GpiOutcome::lookedUp(GpiOutcome::Lookup::Failed, -1, "QueryInterface",
+                                 FAILED(hr) ? hr : E_POINTER);
+            return {};
+        }
+        return ComPtr<Interface>::adopt(static_cast<Interface *>(found));
     }
-    // Calls `use` with the enumerator (null if there is none), holding the
-    // lock that keeps a type mask and the calls that depend on it together.
+    // Calls `use` with the enumerator (null if there is none, which the run's
+    // outcome notes), holding the lock that keeps a type mask and the calls
+    // that depend on it together.
+    // On a pool thread: the enumerator is made at the first use, and again
+    // at a later one while the server does not make it.
     template <class Use> void withEnumerator(Use use)
     {
         QMutexLocker lock(&m_enumeratorMutex);
-        use(m_enumerator.get());
+        use(enumerator());
     }
 
 private:
+    IGpiEnumerator *enumerator();
+
     const GpiType m_type;
-    ComPtr<IGpiEnumerator> m_enumerator;
-    // Never taken on the QML thread.
+    // Touched only on the pool, under the lock.
+    GpiRef<IGpiEnumerator> m_enumerator;
+    HRESULT m_creationResult = S_OK;
     QMutex m_enumeratorMutex;
     QAtomicInt m_isValid{0};
     QAtomicInt m_lookups{0};

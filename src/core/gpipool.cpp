@@ -5,102 +5,350 @@
 
 #include "core/gpibase.h"
 
-#include <QDeadlineTimer>
-#include <QMutex>
+#include <QCoreApplication>
+#include <QFutureInterface>
 #include <QThread>
-#include <QThreadPool>
-#include <QWaitCondition>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
-struct Activity
+struct Task
 {
     QString gpi;
+    std::function<void()> work;
+    // Only what a caller waits for has a future: a release has none.
+    std::optional<QFutureInterface<void>> future;
+    // The server call the task is in, if any.
     std::atomic<const char *> call{nullptr};
 };
 
-thread_local Activity *t_current = nullptr;
-
-class Pool
+enum class Phase
 {
-public:
-    Pool() : m_pool(new QThreadPool)
-    {
-        // As many as Qt's global pool: every thread of a pool holds an event
-        // dispatcher, and with it a descriptor, of its own.
-        m_pool->setMaxThreadCount(qMax(QThread::idealThreadCount(), 4));
-        // Made first, so that it outlives this pool for the warning at exit.
-        lcGpiEnumerator();
-    }
-    // The pool itself is left to the end of the process: deleting it, or
-    // QThreadPool::waitForDone(), would wait for stuck work, and only join
-    // idle threads otherwise.
-    ~Pool()
-    {
-        QMutexLocker lock(&m_mutex);
-        const QDeadlineTimer grace(GpiPool::kExitGraceMs);
-        while (!m_running.empty()) {
-            // Qt 5.11 waits for milliseconds, not until a deadline.
-            if (!m_idle.wait(&m_mutex, grace.remainingTime()))
-                break;
-        }
-        if (!m_running.empty()) {
-            const Activity &stuck = m_running.front();
-            const char *call = stuck.call.load();
-            qCWarning(lcGpiEnumerator).nospace()
-                << "Not waiting at exit for " << m_running.size()
-                << " GPI task(s) stuck in the server, the first for " << stuck.gpi << " in "
-                << (call ? call : "its start");
-        }
-    }
-
-    QThreadPool *const m_pool;
-    QMutex m_mutex;
-    QWaitCondition m_idle; // the last running work has returned
-    std::list<Activity> m_running;
+    Open,
+    // The process ends: nothing new starts, running work has its grace.
+    Exiting,
+    // The grace is over: what still runs is left to the end of the process.
+    Abandoned
 };
 
-Pool &instance()
+class Threads
 {
-    static Pool pool;
-    return pool;
+public:
+    void run(std::shared_ptr<Task> task);
+    void startThreads();
+    void loop();
+    void execute(Task &task);
+    void exit();
+    // Where a thread stops for good once its work is abandoned, touching
+    // nothing that the end of the process destroys.
+    [[noreturn]] void park(std::unique_lock<std::mutex> &lock)
+    {
+        for (;;)
+            m_parked.wait(lock);
+    }
+    // Notes the call the calling pool thread is in (null: none); false on
+    // any other thread.
+    bool noteCall(const char *call)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto current = m_current.find(std::this_thread::get_id());
+        if (current == m_current.end())
+            return false;
+        if (m_phase.load() == Phase::Abandoned)
+            park(lock);
+        if (current->second)
+            current->second->call.store(call);
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;   // work queued, or more threads allowed
+    std::condition_variable m_idle;   // the last running task has finished
+    std::condition_variable m_parked; // never signalled
+    std::deque<std::shared_ptr<Task>> m_queue;
+    std::list<Task *> m_running;
+    // The task each pool thread runs, null while it waits. Not thread-local
+    // storage: the plug-in is loaded as a module, whose dynamic TLS the leak
+    // checker cannot always follow.
+    std::map<std::thread::id, Task *> m_current;
+    // Work dropped at exit: neither run nor destroyed, since destroying it
+    // could call the server.
+    std::vector<std::shared_ptr<Task>> m_dropped;
+    int m_threads = 0;
+    int m_busy = 0;
+    int m_max = qMax(QThread::idealThreadCount(), 4);
+    int m_failStarts = 0;
+    bool m_startFailed = false;
+    int m_retryMs = 0;
+    bool m_retryScheduled = false;
+    std::atomic<Phase> m_phase{Phase::Open};
+};
+
+class PoolThread : public QThread
+{
+public:
+    explicit PoolThread(Threads &threads) : m_threads(threads) {}
+
+private:
+    void run() override { m_threads.loop(); }
+
+    Threads &m_threads;
+};
+
+class ExitGuard
+{
+public:
+    explicit ExitGuard(Threads &threads) : m_threads(threads) {}
+    ~ExitGuard() { m_threads.exit(); }
+    ExitGuard(const ExitGuard &) = delete;
+    ExitGuard &operator=(const ExitGuard &) = delete;
+
+private:
+    Threads &m_threads;
+};
+
+Threads &threads()
+{
+    // Never destroyed: pool threads may reach it while the process ends.
+    static Threads *const threads = new Threads;
+    static const ExitGuard guard(*threads);
+    return *threads;
+}
+
+void Threads::run(std::shared_ptr<Task> task)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_phase.load() != Phase::Open) {
+        m_dropped.push_back(std::move(task));
+        return;
+    }
+    m_queue.push_back(std::move(task));
+    m_work.notify_one();
+    startThreads();
+}
+
+// With the lock held. A thread the system refuses leaves the work queued for
+// the threads there are; with none at all, starting is tried again after a
+// pause that grows.
+void Threads::startThreads()
+{
+    bool failed = false;
+    while (qint64(m_queue.size()) > m_threads - m_busy && m_threads < m_max) {
+        if (m_failStarts > 0) {
+            --m_failStarts;
+            failed = true;
+            break;
+        }
+        // A thread of Qt's own, so that Qt's work in it stays Qt's in
+        // the thread sanitizer's eyes. Never deleted: it runs to the end of
+        // the process.
+        auto *thread = new PoolThread(*this);
+        thread->start();
+        if (!thread->isRunning()) {
+            delete thread;
+            failed = true;
+            break;
+        }
+        ++m_threads;
+        m_startFailed = false;
+        m_retryMs = 0;
+    }
+    if (!failed)
+        return;
+    if (!m_startFailed)
+        qCWarning(lcGpiEnumerator).nospace()
+            << "Cannot start a GPI thread (" << m_threads << " running); work waits for a thread";
+    m_startFailed = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_threads > 0 || m_retryScheduled || !app)
+        return;
+    m_retryScheduled = true;
+    m_retryMs = qBound(10, m_retryMs * 2, 1000);
+    QTimer::singleShot(m_retryMs, app, [this] {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_retryScheduled = false;
+        if (m_phase.load() == Phase::Open)
+            startThreads();
+    });
+}
+
+void Threads::loop()
+{
+    // For the thread's whole life, which is the process's: the multithreaded
+    // apartment then stays while the pool has a thread, so that the server's
+    // library stays loaded for the releases queued after an object, and its
+    // apartment, went.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Task *&current = m_current[std::this_thread::get_id()];
+    for (;;) {
+        m_work.wait(lock, [this] {
+            return m_phase.load() != Phase::Open || (!m_queue.empty() && m_busy < m_max);
+        });
+        if (m_phase.load() != Phase::Open)
+            park(lock);
+        std::shared_ptr<Task> task = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_busy;
+        const auto running = m_running.insert(m_running.end(), task.get());
+        current = task.get();
+        lock.unlock();
+        execute(*task);
+        lock.lock();
+        current = nullptr;
+        if (m_phase.load() == Phase::Abandoned)
+            park(lock);
+        m_running.erase(running);
+        --m_busy;
+        // Nobody is left to receive it once the process ends.
+        if (m_phase.load() == Phase::Open && task->future)
+            task->future->reportFinished();
+        task.reset();
+        if (m_running.empty())
+            m_idle.notify_all();
+    }
+}
+
+void Threads::execute(Task &task)
+{
+    if (!task.future || !task.future->isCanceled())
+        task.work();
+    // What the work holds is released here, still on this thread.
+    task.work = nullptr;
+}
+
+void Threads::exit()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_phase = Phase::Exiting;
+    for (std::shared_ptr<Task> &task : m_queue)
+        m_dropped.push_back(std::move(task));
+    m_queue.clear();
+    m_work.notify_all();
+    m_idle.wait_for(lock, std::chrono::milliseconds(GpiPool::kExitGraceMs),
+                    [this] { return m_running.empty(); });
+    if (m_running.empty())
+        return;
+    m_phase = Phase::Abandoned;
+    int inServer = 0;
+    const Task *first = nullptr;
+    const char *firstCall = nullptr;
+    for (const Task *task : m_running) {
+        if (const char *call = task->call.load()) {
+            if (!first) {
+                first = task;
+                firstCall = call;
+            }
+            ++inServer;
+        }
+    }
+    if (!first)
+        return;
+    if (first->gpi.isNull())
+        qCWarning(lcGpiEnumerator).nospace()
+            << "Not waiting at exit for " << inServer
+            << " GPI task(s) stuck in the server, the first in " << firstCall;
+    else
+        qCWarning(lcGpiEnumerator).nospace() << "Not waiting at exit for " << inServer
+                                             << " GPI task(s) stuck in the server, the first for "
+                                             << first->gpi << " in " << firstCall;
 }
 
 } // namespace
 
 QFuture<void> GpiPool::run(const QString &gpi, std::function<void()> work)
 {
-    Pool &pool = instance();
-    return QtConcurrent::run(pool.m_pool, [&pool, gpi, work = std::move(work)]() mutable {
-        std::list<Activity>::iterator activity;
-        {
-            QMutexLocker lock(&pool.m_mutex);
-            activity = pool.m_running.emplace(pool.m_running.end());
-            activity->gpi = gpi;
-        }
-        t_current = &*activity;
-        work();
-        // What the work holds goes before the future reports it finished.
-        work = nullptr;
-        t_current = nullptr;
-        QMutexLocker lock(&pool.m_mutex);
-        pool.m_running.erase(activity);
-        if (pool.m_running.empty())
-            pool.m_idle.wakeAll();
-    });
+    auto task = std::make_shared<Task>();
+    task->gpi = gpi;
+    task->work = std::move(work);
+    task->future.emplace();
+    task->future->reportStarted();
+    QFuture<void> future = task->future->future();
+    threads().run(std::move(task));
+    return future;
 }
 
-void GpiPool::enterCall(const char *call)
+void GpiPool::release(IUnknown *object)
 {
-    if (t_current)
-        t_current->call.store(call);
+    if (!object)
+        return;
+    const auto release = [object] {
+        return call("Release", [object] {
+            object->Release();
+            return S_OK;
+        });
+    };
+    if (onPoolThread()) {
+        release();
+        return;
+    }
+    auto task = std::make_shared<Task>();
+    task->work = release;
+    threads().run(std::move(task));
 }
 
-QThreadPool *GpiPool::pool()
+bool GpiPool::onPoolThread()
 {
-    return instance().m_pool;
+    Threads &t = threads();
+    const std::lock_guard<std::mutex> lock(t.m_mutex);
+    return t.m_current.count(std::this_thread::get_id()) != 0;
+}
+
+void GpiPool::enter(const char *call)
+{
+    threads().noteCall(call);
+}
+
+void GpiPool::leave()
+{
+    threads().noteCall(nullptr);
+}
+
+GpiPool *GpiPool::pool()
+{
+    static GpiPool pool;
+    threads();
+    return &pool;
+}
+
+void GpiPool::waitForDone()
+{
+    Threads &t = threads();
+    std::unique_lock<std::mutex> lock(t.m_mutex);
+    t.m_idle.wait(lock, [&t] { return t.m_queue.empty() && t.m_running.empty(); });
+}
+
+int GpiPool::maxThreadCount() const
+{
+    Threads &t = threads();
+    const std::lock_guard<std::mutex> lock(t.m_mutex);
+    return t.m_max;
+}
+
+void GpiPool::setMaxThreadCount(int count)
+{
+    Threads &t = threads();
+    const std::lock_guard<std::mutex> lock(t.m_mutex);
+    t.m_max = qMax(count, 1);
+    t.m_work.notify_all();
+    t.startThreads();
+}
+
+void GpiPool::failThreadStarts(int count)
+{
+    Threads &t = threads();
+    const std::lock_guard<std::mutex> lock(t.m_mutex);
+    t.m_failStarts = count;
 }

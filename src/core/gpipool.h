@@ -3,27 +3,55 @@
 
 #pragma once
 
+#include "platform/win32.h"
+
 #include <QFuture>
 #include <QString>
 
 #include <functional>
 
-class QThreadPool;
-
 // The plug-in's own threads for GPI work, apart from Qt's global pool, so
-// that a server that hangs cannot starve the host. At process exit it waits
-// for running work only for a short grace period, then leaves it to the end
-// of the process with one warning that names the GPI and the call it is in.
+// that a server that hangs cannot starve the host. Its threads live in the
+// multithreaded apartment. Threads, once made, are kept: a system that
+// refuses a new thread leaves the work queued for those there are. The pool
+// lives to the end of the process. At exit it drops the work not yet
+// started and waits for running work only for a short grace period, then
+// leaves it with one warning that names the first call still in the server;
+// a thread that comes back from the server after that stops there.
 class GpiPool
 {
 public:
     static constexpr int kExitGraceMs = 1000;
 
     // Runs `work` for the GPI object named `gpi` (for the warning at exit).
-    // The future finishes once `work` has returned; cancelling it before it
-    // starts skips it.
+    // The future finishes once `work` has returned and what it held is
+    // released; cancelling it before it starts skips it.
     static QFuture<void> run(const QString &gpi, std::function<void()> work);
-    // Notes the server call the calling pool thread is about to make.
-    static void enterCall(const char *call);
-    static QThreadPool *pool();
+    // Releases a server object on a pool thread: at once on one, queued from
+    // any other thread.
+    static void release(IUnknown *object);
+    // One call into the server from a pool thread, noted for the warning at
+    // exit.
+    template <class Call> static HRESULT call(const char *name, Call &&call)
+    {
+        enter(name);
+        const HRESULT result = call();
+        leave();
+        return result;
+    }
+
+    static GpiPool *pool();
+    // Until nothing is queued or running.
+    void waitForDone();
+    int maxThreadCount() const;
+    void setMaxThreadCount(int count);
+    // For tests: the next `count` thread starts fail, as on a system out of
+    // threads.
+    void failThreadStarts(int count);
+
+private:
+    GpiPool() = default;
+    static bool onPoolThread();
+    static void enter(const char *call);
+    static void leave();
 };

@@ -9,8 +9,9 @@
 
 EventRegistry &EventRegistry::instance()
 {
-    static EventRegistry registry;
-    return registry;
+    // Never destroyed: set-up work still on the pool at exit may reach it.
+    static EventRegistry *const registry = new EventRegistry;
+    return *registry;
 }
 
 void EventRegistry::add(const void *listener, const QStringList &eventNames,

@@ -19,7 +19,7 @@ class EventRegistry
 public:
     static EventRegistry &instance();
 
-    // `react` is called on the waking worker thread and must only queue.
+    // `react` is called on the waking worker thread and must only queue or note.
     void add(const void *listener, const QStringList &eventNames, std::function<void()> react);
     // After it returns, `react` of that listener is neither running nor called again.
     void remove(const void *listener);

@@ -4,7 +4,9 @@
 #include "inputs/gpievents.h"
 
 #include "core/gpibase.h"
+#include "inputs/eventregistry.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -17,12 +19,34 @@ HANDLE openEvent(const QString &gpi, const QString &name)
     HANDLE handle = OpenEventW(SYNCHRONIZE, TRUE, reinterpret_cast<LPCWSTR>(name.utf16()));
     if (handle == INVALID_HANDLE_VALUE)
         handle = nullptr;
-    if (!handle)
+    if (!handle) {
         qCWarning(lcGpiEnumerator) << "Cannot open the event" << name << "of the GPI" << gpi;
+        GpiOutcome::eventNotOpened(name);
+    }
     return handle;
 }
 
 } // namespace
+
+// A listener of the registry that only notes a wake-up, from any thread.
+class GpiEvents::Watch
+{
+public:
+    explicit Watch(const QStringList &names)
+    {
+        EventRegistry::instance().add(this, names, [this] { m_woke.store(true); });
+    }
+    ~Watch() { EventRegistry::instance().remove(this); }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    bool woke() const { return m_woke.load(); }
+
+private:
+    std::atomic<bool> m_woke{false};
+};
+
+GpiEvents::GpiEvents() = default;
 
 GpiEvents::~GpiEvents()
 {
@@ -31,8 +55,9 @@ GpiEvents::~GpiEvents()
 
 GpiEvents::GpiEvents(GpiEvents &&other) noexcept
     : m_first(std::exchange(other.m_first, nullptr)),
-      m_second(std::exchange(other.m_second, nullptr)), m_firstName(std::move(other.m_firstName)),
-      m_secondName(std::move(other.m_secondName))
+      m_second(std::exchange(other.m_second, nullptr)), m_gpi(std::move(other.m_gpi)),
+      m_firstName(std::move(other.m_firstName)), m_secondName(std::move(other.m_secondName)),
+      m_watch(std::move(other.m_watch))
 {}
 
 GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
@@ -41,8 +66,10 @@ GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
         close();
         m_first = std::exchange(other.m_first, nullptr);
         m_second = std::exchange(other.m_second, nullptr);
+        m_gpi = std::move(other.m_gpi);
         m_firstName = std::move(other.m_firstName);
         m_secondName = std::move(other.m_secondName);
+        m_watch = std::move(other.m_watch);
     }
     return *this;
 }
@@ -50,13 +77,23 @@ GpiEvents &GpiEvents::operator=(GpiEvents &&other) noexcept
 GpiEvents GpiEvents::open(const QString &gpi, const QString &first, const QString &second)
 {
     GpiEvents events;
+    events.m_gpi = gpi;
     events.m_first = openEvent(gpi, first);
     if (events.m_first)
         events.m_firstName = first;
     events.m_second = openEvent(gpi, second);
     if (events.m_second)
         events.m_secondName = second;
+    if (events.m_first || events.m_second)
+        events.m_watch = std::make_unique<Watch>(events.names());
     return events;
+}
+
+bool GpiEvents::endWatch()
+{
+    const bool woke = m_watch && m_watch->woke();
+    m_watch.reset();
+    return woke;
 }
 
 QStringList GpiEvents::names() const
@@ -71,6 +108,7 @@ QStringList GpiEvents::names() const
 
 void GpiEvents::close()
 {
+    m_watch.reset();
     if (m_first)
         CloseHandle(m_first);
     if (m_second)

@@ -18,7 +18,7 @@ constexpr unsigned int kMaxReplay = 10;
 // What one set-up works on in the background and hands over.
 struct CGPIInputTypeBase::SetUp
 {
-    ComPtr<IVelInputGPI> input;
+    GpiRef<IVelInputGPI> input;
     bool kept = true;
     quint64 reads = 0;
     bool counted = false;
@@ -50,18 +50,20 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
             return;
         OwnedBstr first;
         OwnedBstr second;
-        GpiPool::enterCall("GetEventNames");
         // Names that come with a failure code are not the plug-in's.
-        const bool named = SUCCEEDED(setUp->input->GetEventNames(first.reset(), second.reset()));
+        const bool named = SUCCEEDED(GpiOutcome::call("GetEventNames", [&] {
+            return setUp->input->GetEventNames(first.reset(), second.reset());
+        }));
         if (!named) {
             first.forget();
             second.forget();
         }
-        GpiPool::enterCall("GetCounts");
-        setUp->counted =
-            SUCCEEDED(setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state));
+        // Opened before the read, so that a change after it is seen.
         if (named)
             setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
+            return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
+        }));
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

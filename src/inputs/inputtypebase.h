@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/gpibase.h"
+#include "core/gpiref.h"
 #include "inputs/inputworker.h"
-#include "platform/comptr.h"
 
 // Base of the inputs whose value is an on/off state changed by the hardware.
 // Follows the GPI through its two named events and replays the transitions
@@ -25,7 +25,7 @@ signals:
 
 protected:
     Run creation(const QString &name) override;
-    const ComPtr<IVelInputGPI> &input() const { return m_input; }
+    const GpiRef<IVelInputGPI> &input() const { return m_input; }
 
 private slots:
     void OnEvent();
@@ -36,7 +36,7 @@ private:
     void updateState(int state);
 
     // Replaced only when a set-up is swapped in.
-    ComPtr<IVelInputGPI> m_input;
+    GpiRef<IVelInputGPI> m_input;
 
     // The counters and state of the last successful read; none after a set-up
     // whose read failed, so that the next read that succeeds is the baseline.

@@ -8,7 +8,7 @@
 
 struct CGPIInputWheel::SetUp
 {
-    ComPtr<IGpiInputWheel> wheel;
+    GpiRef<IGpiInputWheel> wheel;
     bool kept = true;
     quint64 reads = 0;
     bool counted = false;
@@ -28,17 +28,18 @@ CGPIBase::Run CGPIInputWheel::creation(const QString &name)
         if (!name.isEmpty()) {
             // Tells a kept GPI from a new one: both are alive here, so a new
             // one never has the old address.
-            const ComPtr<IGpiInputWheel> previous = setUp->wheel;
+            const GpiRef<IGpiInputWheel> previous = setUp->wheel;
             setUp->wheel = gpis->lookup<IGpiInputWheel>(name, IID_IGpiInputWheel);
             setUp->kept = setUp->wheel.get() == previous.get();
         }
         if (!setUp->wheel)
             return;
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->wheel.get());
         int ignored = 0;
-        GpiPool::enterCall("GetCounts");
-        setUp->counted =
-            SUCCEEDED(setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored));
+        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
+            return setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
+        }));
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/gpibase.h"
+#include "core/gpiref.h"
 #include "inputs/inputworker.h"
-#include "platform/comptr.h"
 
 // An endless rotary control, GPIInputWheel in QML: the GPI's two step
 // counters folded into one signed position, so that no step between two
@@ -38,7 +38,7 @@ private:
     void publish();
 
     // Replaced only when a set-up is swapped in.
-    ComPtr<IGpiInputWheel> m_wheel;
+    GpiRef<IGpiInputWheel> m_wheel;
     bool m_counted = false;
     int m_firstCounter = 0;
     int m_secondCounter = 0;

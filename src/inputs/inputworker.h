@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class EventHandler;
 
@@ -39,16 +40,24 @@ public:
     // Follows the events a set-up opened in place of the earlier ones: retires
     // what ran, then, if all it waits for are open, starts a waiter in the
     // worker thread; each wake-up of it, or of any input's waiter on the same
-    // events, queues `react` in the receiver's thread.
+    // events, queues `react` in the receiver's thread, and so does a wake-up
+    // that came between the set-up's last read and now. A thread that cannot
+    // start logs one warning and follows nothing until the next set-up.
     void follow(GpiEvents events, QObject *receiver, std::function<void()> react);
 
+    // For tests: the next `count` thread starts fail, as on a system out of
+    // threads.
+    static void failThreadStarts(int count);
+
 private:
-    void start(QObject *receiver, std::function<void()> react);
+    bool start(QObject *receiver, const std::function<void()> &react);
+    void queueReaction(QObject *receiver, const std::function<void()> &react);
 
     const Events m_events;
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};
     QPointer<EventHandler> m_waiter;
-    QThread m_thread;
+    // Made anew after a start that failed.
+    std::unique_ptr<QThread> m_thread;
     GpiEvents m_gpiEvents;
 };

@@ -6,10 +6,10 @@
 #include "core/gpipool.h"
 #include "inputs/wraparound.h"
 
-void RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
+HRESULT RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
 {
     int ignored = 0;
-    gpi.GetRange(minimum, maximum, &ignored);
+    return gpi.GetRange(minimum, maximum, &ignored);
 }
 
 float RangedGpi<IGpiInputHandle>::scaled(int raw, int minimum, int maximum)
@@ -20,9 +20,9 @@ float RangedGpi<IGpiInputHandle>::scaled(int raw, int minimum, int maximum)
            static_cast<float>(wrapSub(maximum, minimum));
 }
 
-void RangedGpi<IGpiSensor>::readRange(IGpiSensor &gpi, double *minimum, double *maximum)
+HRESULT RangedGpi<IGpiSensor>::readRange(IGpiSensor &gpi, double *minimum, double *maximum)
 {
-    gpi.GetRange(minimum, maximum);
+    return gpi.GetRange(minimum, maximum);
 }
 
 // An empty range reads 0.0, as the handle input does, rather than NaN or an
@@ -36,7 +36,7 @@ double RangedGpi<IGpiSensor>::scaled(double raw, double minimum, double maximum)
 
 template <class Gpi> struct RangedInput<Gpi>::SetUp
 {
-    ComPtr<Gpi> gpi;
+    GpiRef<Gpi> gpi;
     Raw minimum{};
     Raw maximum{};
     Raw raw{};
@@ -56,12 +56,13 @@ RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QSt
             setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
         if (!setUp->gpi)
             return;
-        GpiPool::enterCall("GetRange");
-        RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        GpiOutcome::call("GetRange", [&] {
+            return RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
+        });
+        // Opened before the read, so that a change after it is seen.
         setUp->events = openEventOf(name, *setUp->gpi.get());
         // What the value reads now, to tell a binding of a change.
-        GpiPool::enterCall("GetValue");
-        setUp->gpi->GetValue(&setUp->raw);
+        GpiOutcome::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
     };
     return {work, [this, setUp] { apply(*setUp); }};
 }

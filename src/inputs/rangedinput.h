@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/gpibase.h"
+#include "core/gpiref.h"
 #include "inputs/inputworker.h"
-#include "platform/comptr.h"
 
 #include <functional>
 
@@ -17,7 +17,7 @@ template <> struct RangedGpi<IGpiInputHandle>
     using Raw = int;
     using Value = float;
     static const IID &iid() { return IID_IGpiInputHandle; }
-    static void readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
+    static HRESULT readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
     static float scaled(int raw, int minimum, int maximum);
 };
 
@@ -26,7 +26,7 @@ template <> struct RangedGpi<IGpiSensor>
     using Raw = double;
     using Value = double;
     static const IID &iid() { return IID_IGpiSensor; }
-    static void readRange(IGpiSensor &gpi, double *minimum, double *maximum);
+    static HRESULT readRange(IGpiSensor &gpi, double *minimum, double *maximum);
     static double scaled(double raw, double minimum, double maximum);
 };
 
@@ -61,7 +61,7 @@ private:
     QObject *const m_owner;
     const std::function<void()> m_announce;
     // Replaced only when a set-up is swapped in.
-    ComPtr<Gpi> m_gpi;
+    GpiRef<Gpi> m_gpi;
     InputWorker m_worker{InputWorker::Events::One};
     Raw m_minimum{};
     Raw m_maximum{};

@@ -18,7 +18,9 @@ struct Fetch
 CGPIList::CGPIList(QObject *parent)
     : CGPIBase(parent, GPIT_AutoDetect),
       m_fetches([this](const QString &type) { return fetch(type, m_fetches.ticket()); },
-                [this](const QString &type) { handleInitListComplete(type); })
+                [this](const QString &type, const GpiOutcome &outcome) {
+                    handleInitListComplete(type, outcome);
+                })
 {}
 
 QString CGPIList::type() const
@@ -28,7 +30,16 @@ QString CGPIList::type() const
 
 void CGPIList::setType(const QString &type)
 {
+    m_requestedType = type;
     m_fetches.request(type);
+}
+
+void CGPIList::retry()
+{
+    if (m_requestedType)
+        m_fetches.request(*m_requestedType);
+    else
+        CGPIBase::retry();
 }
 
 QStringList CGPIList::list() const
@@ -43,12 +54,14 @@ CGPIBase::Run CGPIList::creation(const QString &name)
 
 CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
 {
+    setStatus(Loading);
     auto fetch = std::make_shared<Fetch>();
     auto work = [gpis = connection(), fetch, type] {
         gpis->withEnumerator([&](IGpiEnumerator *enumerator) {
             const GpiType listed = gpiTypeFromName(type);
-            GpiPool::enterCall("SetTypeMask");
-            if (!enumerator || FAILED(enumerator->SetTypeMask(gpiTypeMask(listed))))
+            if (!enumerator || FAILED(GpiOutcome::call("SetTypeMask", [&] {
+                    return enumerator->SetTypeMask(gpiTypeMask(listed));
+                })))
                 return;
             int cursor = 0;
             qint64 characters = 0;
@@ -56,10 +69,11 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             // A server that never ends its listing stops at the caps.
             for (int round = 0; round < kMaxNames; ++round) {
                 int gpiType = -1;
-                GpiPool::enterCall("NextGpi");
                 // The listing ends when no name comes; a name that comes with
                 // a failure code is not the plug-in's and ends it too.
-                if (FAILED(enumerator->NextGpi(&cursor, name.reset(), &gpiType))) {
+                if (FAILED(GpiOutcome::call("NextGpi", [&] {
+                        return enumerator->NextGpi(&cursor, name.reset(), &gpiType);
+                    }))) {
                     name.forget();
                     break;
                 }
@@ -84,9 +98,35 @@ CGPIBase::Run CGPIList::fetch(const QString &type, quint64 ticket)
             }};
 }
 
-void CGPIList::handleInitListComplete(const QString &type)
+void CGPIList::settle(const QString &name, const GpiOutcome &outcome)
+{
+    settleFetch(name, creationTicket(), outcome, m_fetches.busy());
+}
+
+void CGPIList::settleFetch(const QString &type, quint64 ticket, const GpiOutcome &outcome,
+                           bool otherBusy)
+{
+    // A fetch that stopped short of its apply still has the latest word.
+    if (ticket >= m_shownTicket) {
+        m_shownTicket = ticket;
+        const GpiType listed = gpiTypeFromName(type);
+        m_shownStatus = outcome.lookup() == GpiOutcome::Lookup::NoServer ? NoServer
+                        : outcome.failed()                               ? Error
+                                                                         : Ready;
+        m_shownError =
+            m_shownStatus == Ready
+                ? QString()
+                : outcome.describe(QStringLiteral("the %1 list").arg(gpiTypeName(listed)), listed);
+    }
+    // The other path's fetch will end the loading.
+    if (!otherBusy)
+        setStatus(m_shownStatus, m_shownError);
+}
+
+void CGPIList::handleInitListComplete(const QString &type, const GpiOutcome &outcome)
 {
     m_currentType = gpiTypeFromName(type);
+    settleFetch(type, m_fetches.ticket(), outcome, creationBusy());
     emit initListComplete();
     emit typeChange();
 }

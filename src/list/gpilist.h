@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The names of every GPI of one type that the server offers. Each write of
 // `type` fetches the list on the plug-in's pool; writes that arrive during a
 // fetch collapse into one further fetch for the last of them. A fetch through
@@ -32,6 +34,9 @@ public:
     void setType(const QString &type);
     QStringList list() const;
 
+    // Fetches again for the latest type written; for the name when no type was.
+    void retry() override;
+
 signals:
     void initListComplete();
     void typeChange();
@@ -40,15 +45,24 @@ signals:
 protected:
     // The fetch for the type the name names.
     Run creation(const QString &name) override;
+    void settle(const QString &name, const GpiOutcome &outcome) override;
 
 private:
     Run fetch(const QString &type, quint64 ticket);
-    void handleInitListComplete(const QString &type);
+    void handleInitListComplete(const QString &type, const GpiOutcome &outcome);
+    // The status of the fetch of `type` whose `ticket` it had, once neither
+    // path still fetches; the names shown decide.
+    void settleFetch(const QString &type, quint64 ticket, const GpiOutcome &outcome,
+                     bool otherBusy);
 
     int m_currentType = GPIT_AutoDetect;
     QStringList m_names;
     // A fetch whose write is older than that of the names shown does not
     // replace them.
     quint64 m_shownTicket = 0;
+    Status m_shownStatus = Null;
+    QString m_shownError;
+    // The latest text written to `type`, which retry() fetches again.
+    std::optional<QString> m_requestedType;
     CreationRunner m_fetches;
 };

@@ -38,7 +38,7 @@ int rawOf(const Range &range, float value)
 
 struct SetUp
 {
-    ComPtr<IGpiOutputHandle> handle;
+    GpiRef<IGpiOutputHandle> handle;
     Range range;
     bool written = false;
     int raw = 0;
@@ -50,9 +50,16 @@ CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_Outp
 
 float CGPIOutputHandle::value() const
 {
+    if (m_heldRaw)
+        return fractionOf(*m_heldRaw);
     int raw = 0;
     if (m_handle)
         m_handle->GetValue(&raw);
+    return fractionOf(raw);
+}
+
+float CGPIOutputHandle::fractionOf(int raw) const
+{
     if (m_maximum == m_minimum)
         return 0.0f;
     // In 64 bits: the differences of two ints may not fit in one.
@@ -65,13 +72,34 @@ void CGPIOutputHandle::setValue(const float &value)
 {
     if (!std::isfinite(value))
         return;
+    if (!writesHeld()) {
+        send(value);
+        return;
+    }
+    // Scaled again, on the range of the GPI the lookup ends with.
+    const int raw = rawOf({m_minimum, m_maximum, m_startValue}, value);
+    m_heldRaw = raw;
+    holdWrite(HeldValue, [this, value] {
+        m_heldRaw.reset();
+        send(value);
+    });
+    announce(raw);
+}
+
+void CGPIOutputHandle::send(float value)
+{
     const int raw = rawOf({m_minimum, m_maximum, m_startValue}, value);
     if (m_handle)
         m_handle->SetValue(raw);
-    if (raw != m_lastRaw) {
-        m_lastRaw = raw;
-        emit valueChanged();
-    }
+    announce(raw);
+}
+
+void CGPIOutputHandle::announce(int raw)
+{
+    if (raw == m_lastRaw)
+        return;
+    m_lastRaw = raw;
+    emit valueChanged();
 }
 
 CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
@@ -83,27 +111,23 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
         if (!name.isEmpty())
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
-        GpiPool::enterCall("GetRange");
-        if (setUp->handle &&
-            FAILED(setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start)))
+        if (setUp->handle && FAILED(GpiOutcome::call("GetRange", [&] {
+                return setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start);
+            })))
             return;
         // Also without a GPI, on the range kept from before: only the last
         // raw value moves then.
         setUp->raw = rawOf(range, static_cast<float>(range.start));
         setUp->written = true;
-        if (setUp->handle) {
-            GpiPool::enterCall("SetValue");
-            setUp->handle->SetValue(setUp->raw);
-        }
+        if (setUp->handle)
+            GpiPool::call("SetValue", [&] { return setUp->handle->SetValue(setUp->raw); });
     };
     return {work, [this, setUp] {
                 m_handle = setUp->handle;
                 m_minimum = setUp->range.minimum;
                 m_maximum = setUp->range.maximum;
                 m_startValue = setUp->range.start;
-                if (setUp->written && setUp->raw != m_lastRaw) {
-                    m_lastRaw = setUp->raw;
-                    emit valueChanged();
-                }
+                if (setUp->written)
+                    announce(setUp->raw);
             }};
 }

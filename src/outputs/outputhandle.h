@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "platform/comptr.h"
+#include "core/gpiref.h"
+
+#include <optional>
 
 // An analogue output: QML sees the GPI's raw integer as a fraction of the
 // range the GPI reports, 0 at its minimum and 1 at its maximum.
@@ -16,6 +18,7 @@ class CGPIOutputHandle : public CGPIBase
 public:
     explicit CGPIOutputHandle(QObject *parent = nullptr);
 
+    // A value written while a lookup is pending reads as written.
     float value() const;
     // Not clamped to the range; a NaN or infinite fraction is ignored.
     void setValue(const float &value);
@@ -27,8 +30,19 @@ protected:
     Run creation(const QString &name) override;
 
 private:
+    enum HeldWrite
+    {
+        HeldValue
+    };
+
+    float fractionOf(int raw) const;
+    void send(float value);
+    void announce(int raw);
+
     // Replaced only when a set-up is swapped in.
-    ComPtr<IGpiOutputHandle> m_handle;
+    GpiRef<IGpiOutputHandle> m_handle;
+    // The raw value of a fraction written while writes are held.
+    std::optional<int> m_heldRaw;
     int m_lastRaw = 0;
     int m_maximum = 0;
     int m_minimum = 0;

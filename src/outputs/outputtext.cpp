@@ -63,18 +63,51 @@ void writeText(IGpiOutputText *display, int line, size_t pos, const std::string 
     }
     if (text.isNull())
         return;
-    display->WriteText(line, int(pos), text.get());
+    GpiPool::call("WriteText", [&] { return display->WriteText(line, int(pos), text.get()); });
 }
 
 struct SetUp
 {
-    ComPtr<IGpiOutputText> text;
+    GpiRef<IGpiOutputText> text;
     bool sized = false;
     int lines = 0;
     int chars = 0;
-    std::string blank;
-    qint64 lineCount = 0;
+    std::vector<std::string> blank;
 };
+
+// countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
+std::vector<std::string> blankDisplay(int lines, int chars)
+{
+    return std::vector<std::string>(lines < 0 ? 0 : size_t(lines) + 1,
+                                    std::string(chars < 0 ? 0 : size_t(chars) + 1, ' '));
+}
+
+// Sends the runs of bytes that differ, the grown tail, and spaces over the
+// bytes a shorter line dropped, so that the display never shows what `text`
+// no longer has; nothing without a display.
+void updateLine(IGpiOutputText *display, int line, std::string &old, const std::string &next)
+{
+    if (display) {
+        const size_t common = std::min(old.size(), next.size());
+        size_t runStart = common;
+        for (size_t pos = 0; pos < common; ++pos) {
+            if (old[pos] != next[pos]) {
+                if (runStart == common)
+                    runStart = pos;
+            } else if (runStart != common) {
+                writeText(display, line, runStart, next.substr(runStart, pos - runStart));
+                runStart = common;
+            }
+        }
+        if (runStart != common)
+            writeText(display, line, runStart, next.substr(runStart, common - runStart));
+        if (next.size() > old.size())
+            writeText(display, line, old.size(), next.substr(old.size()));
+        else if (next.size() < old.size())
+            writeText(display, line, next.size(), std::string(old.size() - next.size(), ' '));
+    }
+    old = next;
+}
 
 QString joinLines(const std::vector<std::string> &lines)
 {
@@ -102,52 +135,93 @@ int CGPIOutputText::countChars() const
 
 QString CGPIOutputText::text() const
 {
-    return joinLines(m_lines);
+    return joinLines(m_shown ? *m_shown : m_lines);
 }
 
 void CGPIOutputText::setText(const QString &text)
 {
-    setLines(splitLines(text.toStdString()));
-}
-
-void CGPIOutputText::setLines(const std::vector<std::string> &lines)
-{
-    if (!m_text || qint64(lines.size()) != qint64(m_countLines) + 1)
-        return;
-    bool changed = false;
-    // The last line is never compared, sent or stored.
-    for (int i = 0; i < m_countLines; ++i) {
-        if (size_t(i) >= m_lines.size())
-            m_lines.resize(size_t(i) + 1);
-        if (m_lines[size_t(i)] == lines[size_t(i)])
-            continue;
-        updateLine(i, lines[size_t(i)]);
-        changed = true;
-    }
-    if (changed)
-        emit textChanged();
+    const Lines lines = splitLines(text.toStdString());
+    write([this, lines](Lines &stored, IGpiOutputText *display) {
+        return storeLines(stored, lines, display);
+    });
 }
 
 void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
 {
     const std::string bytes = qLine.toStdString();
+    write([this, nLine, nPos, bytes](Lines &stored, IGpiOutputText *display) {
+        const std::optional<Lines> lines = overwritten(stored, nLine, nPos, bytes);
+        return lines && storeLines(stored, *lines, display);
+    });
+}
+
+// Made at once; while writes are held, shown on the display as the pending
+// blanking leaves it (when there is a display to blank) and made on the one
+// the lookup ends with.
+void CGPIOutputText::write(const Edit &edit)
+{
+    if (!writesHeld()) {
+        if (m_text && edit(m_lines, m_text.get()))
+            emit textChanged();
+        return;
+    }
+    const QString before = text();
+    if (!m_shown && m_text)
+        m_shown = blankDisplay(m_countLines, m_countChars);
+    if (m_shown)
+        edit(*m_shown, nullptr);
+    m_held.push_back(edit);
+    holdWrite(HeldText, [this] { replayHeld(); });
+    if (text() != before)
+        emit textChanged();
+}
+
+void CGPIOutputText::replayHeld()
+{
+    const QString shown = text();
+    m_shown.reset();
+    for (const Edit &edit : std::exchange(m_held, {})) {
+        if (m_text)
+            edit(m_lines, m_text.get());
+    }
+    if (text() != shown)
+        emit textChanged();
+}
+
+bool CGPIOutputText::storeLines(Lines &stored, const Lines &lines, IGpiOutputText *display) const
+{
+    if (qint64(lines.size()) != qint64(m_countLines) + 1)
+        return false;
+    bool changed = false;
+    // The last line is never compared, sent or stored.
+    for (int i = 0; i < m_countLines; ++i) {
+        if (size_t(i) >= stored.size())
+            stored.resize(size_t(i) + 1);
+        if (stored[size_t(i)] == lines[size_t(i)])
+            continue;
+        updateLine(display, i, stored[size_t(i)], lines[size_t(i)]);
+        changed = true;
+    }
+    return changed;
+}
+
+std::optional<CGPIOutputText::Lines>
+CGPIOutputText::overwritten(const Lines &stored, int line, int pos, const std::string &bytes) const
+{
     // A line feed would split the line in two.
     if (bytes.find('\n') != std::string::npos)
-        return;
-    if (nLine < 0 || nLine > m_countLines || nPos < 0 || nPos > m_countChars ||
+        return std::nullopt;
+    if (line < 0 || line > m_countLines || pos < 0 || pos > m_countChars ||
         qint64(bytes.size()) > m_countChars)
-        return;
-    if (size_t(nLine) >= m_lines.size())
-        return;
-    std::vector<std::string> lines = m_lines;
-    std::string &line = lines[size_t(nLine)];
-    if (size_t(nPos) > line.size())
-        return;
+        return std::nullopt;
+    if (size_t(line) >= stored.size() || size_t(pos) > stored[size_t(line)].size())
+        return std::nullopt;
+    Lines lines = stored;
     // On the stored bytes: decoding them could turn a position inside a
     // multi-byte character into replacement characters that shift the line.
-    line.replace(size_t(nPos), bytes.size(), bytes);
+    lines[size_t(line)].replace(size_t(pos), bytes.size(), bytes);
     lines.resize(size_t(m_countLines) + 1);
-    setLines(lines);
+    return lines;
 }
 
 CGPIBase::Run CGPIOutputText::creation(const QString &name)
@@ -159,19 +233,16 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
             setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
         int lines = 0;
         int chars = 0;
-        GpiPool::enterCall("GetSize");
         // A failed read changes nothing, whatever it wrote.
-        if (!setUp->text || FAILED(setUp->text->GetSize(&lines, &chars)))
+        if (!setUp->text || FAILED(GpiOutcome::call(
+                                "GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
             return;
         setUp->sized = true;
         setUp->lines = qMin(lines, int(kMaxLines));
         setUp->chars = qMin(chars, int(kMaxChars));
-        // countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
-        setUp->blank.assign(setUp->chars < 0 ? 0 : size_t(setUp->chars) + 1, ' ');
-        setUp->lineCount = setUp->lines < 0 ? 0 : qint64(setUp->lines) + 1;
-        GpiPool::enterCall("WriteText");
-        for (qint64 i = 0; i < setUp->lineCount; ++i)
-            writeText(setUp->text.get(), int(i), 0, setUp->blank);
+        setUp->blank = blankDisplay(setUp->lines, setUp->chars);
+        for (size_t i = 0; i < setUp->blank.size(); ++i)
+            writeText(setUp->text.get(), int(i), 0, setUp->blank[i]);
     };
     return {work, [this, setUp] {
                 m_text = setUp->text;
@@ -181,33 +252,7 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
                 m_countChars = setUp->chars;
                 emit countLinesChanged();
                 emit countCharsChanged();
-                m_lines.assign(size_t(setUp->lineCount), setUp->blank);
+                m_lines = setUp->blank;
                 emit textChanged();
             }};
-}
-
-// Sends the runs of bytes that differ, the grown tail, and spaces over the
-// bytes a shorter line dropped, so that the display never shows what `text`
-// no longer has.
-void CGPIOutputText::updateLine(int line, const std::string &next)
-{
-    const std::string &old = m_lines[size_t(line)];
-    const size_t common = std::min(old.size(), next.size());
-    size_t runStart = common;
-    for (size_t pos = 0; pos < common; ++pos) {
-        if (old[pos] != next[pos]) {
-            if (runStart == common)
-                runStart = pos;
-        } else if (runStart != common) {
-            writeText(m_text.get(), line, runStart, next.substr(runStart, pos - runStart));
-            runStart = common;
-        }
-    }
-    if (runStart != common)
-        writeText(m_text.get(), line, runStart, next.substr(runStart, common - runStart));
-    if (next.size() > old.size())
-        writeText(m_text.get(), line, old.size(), next.substr(old.size()));
-    else if (next.size() < old.size())
-        writeText(m_text.get(), line, next.size(), std::string(old.size() - next.size(), ' '));
-    m_lines[size_t(line)] = next;
 }

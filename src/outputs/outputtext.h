@@ -4,15 +4,19 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "platform/comptr.h"
+#include "core/gpiref.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 // A text display of a fixed number of lines and characters. The display is
 // blanked on every (re)connection; afterwards only the runs of bytes that
 // changed are sent. Lengths and positions count bytes of the UTF-8 form.
-// Sizes beyond kMaxLines and kMaxChars are cut to them.
+// Sizes beyond kMaxLines and kMaxChars are cut to them. Writes made while a
+// lookup is pending are shown on the display as its blanking leaves it, and
+// made on the display the lookup ends with, in order.
 class CGPIOutputText : public CGPIBase
 {
     Q_OBJECT
@@ -44,13 +48,31 @@ protected:
     Run creation(const QString &name) override;
 
 private:
-    // Sends the lines that differ from those stored; the bytes as they are.
-    void setLines(const std::vector<std::string> &lines);
-    void updateLine(int line, const std::string &next);
+    enum HeldWrite
+    {
+        HeldText
+    };
+    using Lines = std::vector<std::string>;
+    // One write, made on `lines`; sent to `display` unless that is null.
+    // Whether it changed a line.
+    using Edit = std::function<bool(Lines &lines, IGpiOutputText *display)>;
+
+    void write(const Edit &edit);
+    void replayHeld();
+    // Stores the lines that differ from those in `stored`, sending their
+    // changed runs to `display` unless null; the bytes as they are.
+    bool storeLines(Lines &stored, const Lines &lines, IGpiOutputText *display) const;
+    // `stored` with `bytes` written over line `line` from `pos`, as
+    // qSetOutputText does; none when the arguments are outside the display.
+    std::optional<Lines> overwritten(const Lines &stored, int line, int pos,
+                                     const std::string &bytes) const;
 
     // Replaced only when a set-up is swapped in.
-    ComPtr<IGpiOutputText> m_text;
+    GpiRef<IGpiOutputText> m_text;
     int m_countLines = 0;
     int m_countChars = 0;
-    std::vector<std::string> m_lines;
+    Lines m_lines;
+    // While writes are held: what `text` reads, and the writes in order.
+    std::optional<Lines> m_shown;
+    std::vector<Edit> m_held;
 };

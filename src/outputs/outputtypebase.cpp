@@ -10,9 +10,8 @@ namespace {
 
 struct SetUp
 {
-    ComPtr<IVelOutputGPI> output;
+    GpiRef<IVelOutputGPI> output;
     bool changed = false;
-    quint64 writes = 0;
 };
 
 } // namespace
@@ -21,6 +20,8 @@ CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase
 
 int CGPIOutputTypeBase::state() const
 {
+    if (m_heldState)
+        return *m_heldState;
     int current = 0;
     if (m_output)
         m_output->GetState(&current);
@@ -29,29 +30,46 @@ int CGPIOutputTypeBase::state() const
 
 void CGPIOutputTypeBase::setState(const int &state)
 {
-    if (!m_output)
+    if (!writesHeld()) {
+        if (writeState(state))
+            emit stateChanged();
         return;
+    }
+    if (state == this->state())
+        return;
+    m_heldState = state;
+    holdWrite(HeldState, [this, state] {
+        m_heldState.reset();
+        writeState(state);
+        // QML was told of the write already; only a GPI that did not take it
+        // changes what it reads.
+        if (this->state() != state)
+            emit stateChanged();
+    });
+    emit stateChanged();
+}
+
+bool CGPIOutputTypeBase::writeState(int state)
+{
+    if (!m_output)
+        return false;
     int current = 0;
     m_output->GetState(&current);
     if (state == current)
-        return;
+        return false;
     m_output->SetState(state);
-    ++m_writes;
-    emit stateChanged();
+    return true;
 }
 
 CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->output = m_output;
-    setUp->writes = m_writes;
     auto work = [gpis = connection(), setUp, name] {
         // Carried over so that a rename never changes what `state` reads.
         int saved = 0;
-        if (setUp->output) {
-            GpiPool::enterCall("GetState");
-            setUp->output->GetState(&saved);
-        }
+        if (setUp->output)
+            GpiPool::call("GetState", [&] { return setUp->output->GetState(&saved); });
         if (!name.isEmpty())
             setUp->output = gpis->lookup<IVelOutputGPI>(name, IID_IVelOutputGPI);
         if (!setUp->output) {
@@ -63,19 +81,16 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
         if (!setUp->output)
             return;
         int current = 0;
-        GpiPool::enterCall("GetState");
-        setUp->output->GetState(&current);
+        GpiOutcome::call("GetState", [&] { return setUp->output->GetState(&current); });
         if (saved == current)
             return;
-        GpiPool::enterCall("SetState");
-        setUp->output->SetState(saved);
+        GpiPool::call("SetState", [&] { return setUp->output->SetState(saved); });
         setUp->changed = true;
     };
     return {work, [this, setUp] {
                 m_output = setUp->output;
-                // A write made meanwhile went to the GPI left behind, so what
-                // QML was last told may no longer hold.
-                if (setUp->changed || setUp->writes != m_writes)
+                // A held state is announced by its own write.
+                if (setUp->changed && !m_heldState)
                     emit stateChanged();
             }};
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "platform/comptr.h"
+#include "core/gpiref.h"
+
+#include <optional>
 
 // A GPI whose value is one integer state that QML sets. Without a GPI of the
 // requested name and type on the server it drives a local default output, so
@@ -18,6 +20,7 @@ public:
     CGPIOutputTypeBase(QObject *parent, GpiType type);
 
     // Asks the GPI every time: others may change an output behind our back.
+    // A state written while a lookup is pending reads as written.
     int state() const;
     void setState(const int &state);
 
@@ -25,13 +28,23 @@ signals:
     void stateChanged();
 
 protected:
+    // What a held write is of.
+    enum HeldWrite
+    {
+        HeldState,
+        HeldPulse
+    };
+
     Run creation(const QString &name) override;
 
     // Replaced only when a set-up is swapped in.
-    const ComPtr<IVelOutputGPI> &output() const { return m_output; }
+    const GpiRef<IVelOutputGPI> &output() const { return m_output; }
 
 private:
-    ComPtr<IVelOutputGPI> m_output;
-    // Counts setState()'s writes, to tell whether one came during a creation.
-    quint64 m_writes = 0;
+    // SetState unless the GPI reads that state already; whether it was called.
+    bool writeState(int state);
+
+    GpiRef<IVelOutputGPI> m_output;
+    // The state written while writes are held.
+    std::optional<int> m_heldState;
 };

@@ -37,6 +37,9 @@ public:
     Interface *operator->() const { return m_ptr; }
     explicit operator bool() const { return m_ptr != nullptr; }
 
+    // Hands the reference over to the caller.
+    Interface *detach() { return std::exchange(m_ptr, nullptr); }
+
     void reset()
     {
         if (Interface *ptr = std::exchange(m_ptr, nullptr))

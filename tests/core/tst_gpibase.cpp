@@ -5,7 +5,7 @@
 #include "core/gpipool.h"
 #include "gpitestfixture.h"
 
-#include <QThreadPool>
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -47,7 +47,7 @@ public:
 protected:
     Run creation(const QString &name) override
     {
-        auto found = std::make_shared<ComPtr<IVelOutputGPI>>(m_output);
+        auto found = std::make_shared<GpiRef<IVelOutputGPI>>(m_output);
         auto work = [record = m_record, lookup = m_lookup, gpis = connection(), found, name] {
             record->add(name);
             if (lookup && !name.isEmpty())
@@ -60,7 +60,7 @@ protected:
 private:
     Record *m_record;
     const bool m_lookup;
-    ComPtr<IVelOutputGPI> m_output;
+    GpiRef<IVelOutputGPI> m_output;
 };
 
 // The object's signals in the order they reached the test's thread.
@@ -119,6 +119,7 @@ private slots:
     void cleanup();
 
     void initialState();
+    void metaObject();
     void creationRunsOffThreadAndCommitsAtCompletion();
     void lookup_data();
     void lookup();
@@ -131,8 +132,11 @@ private slots:
     void creationWithoutLookupKeepsIsValid();
     void noServer_data();
     void noServer();
+    void serverThatComesLate();
     void destructionDoesNotWaitForRunningCreation();
     void destructionCancelsQueuedCreation();
+    void poolThreadsRefused();
+    void noPoolThreadAtAll();
     void hostInOtherApartmentKeepsCom();
 
 private:
@@ -173,14 +177,41 @@ void tst_GpiBase::initialState()
     QCOMPARE(gpi.name(), QString(""));
     QVERIFY(!gpi.name().isNull());
     QCOMPARE(gpi.isValid(), 0);
-    QCOMPARE(server().liveEnumerators(), 1);
 
     gpi.setName(QString(""));
     gpi.setName(QString());
     QCoreApplication::processEvents();
     QCOMPARE(record.runNames(), QStringList());
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
+    // The enumerator waits for the first lookup, on the pool.
+    QCOMPARE(server().liveEnumerators(), 0);
+    QCOMPARE(server().methodSequence(), QStringList());
+}
+
+// What QML sees of every type's base: the members it always had, in their
+// order, then the status ones appended.
+void tst_GpiBase::metaObject()
+{
+    const QMetaObject &meta = CGPIBase::staticMetaObject;
+    QStringList properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << QString::fromLatin1(meta.property(i).name()) + QLatin1Char(' ') +
+                          QString::fromLatin1(meta.property(i).notifySignal().name());
+    QCOMPARE(properties, (QStringList{"name nameChanged", "isValid validChanged",
+                                      "status statusChanged", "errorString statusChanged"}));
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << QString::fromLatin1(meta.method(i).methodSignature());
+    QCOMPARE(methods, (QStringList{"initComplete()", "nameChanged()", "validChanged()",
+                                   "statusChanged()", "retry()"}));
+    QVERIFY(!meta.property(meta.indexOfProperty("status")).isWritable());
+    const QMetaEnum status = meta.enumerator(meta.indexOfEnumerator("Status"));
+    QStringList keys;
+    for (int i = 0; i < status.keyCount(); ++i)
+        keys << QString::fromLatin1(status.key(i)) + QLatin1Char('=') +
+                    QString::number(status.value(i));
+    QCOMPARE(keys, (QStringList{"Null=0", "Loading=1", "Ready=2", "NotFound=3", "NoServer=4",
+                                "Error=5"}));
 }
 
 void tst_GpiBase::creationRunsOffThreadAndCommitsAtCompletion()
@@ -223,30 +254,40 @@ void tst_GpiBase::lookup_data()
     QTest::addColumn<int>("valid");
     QTest::addColumn<bool>("succeeded");
     QTest::addColumn<bool>("held");
+    // A failure code of FindGpi is how some servers say they do not know a name.
+    QTest::addColumn<CGPIBase::Status>("status");
 
+    const auto ready = CGPIBase::Ready;
+    const auto notFound = CGPIBase::NotFound;
+    const auto error = CGPIBase::Error;
     const QStringList all{"SetTypeMask", "FindGpi", "CreateGpi"};
     const QStringList noCreate{"SetTypeMask", "FindGpi"};
-    QTest::newRow("known") << Scenario::Known << 0 << all << 1 << true << true;
-    QTest::newRow("valid flag 7") << Scenario::ValidFlagSeven << 0 << all << 7 << true << true;
-    QTest::newRow("unknown") << Scenario::Unknown << 1 << noCreate << 0 << false << false;
+    QTest::newRow("known") << Scenario::Known << 0 << all << 1 << true << true << ready;
+    QTest::newRow("valid flag 7") << Scenario::ValidFlagSeven << 0 << all << 7 << true << true
+                                  << ready;
+    QTest::newRow("unknown") << Scenario::Unknown << 1 << noCreate << 0 << false << false
+                             << notFound;
     QTest::newRow("known, flag 0")
-        << Scenario::KnownNotValid << 1 << noCreate << 0 << false << false;
-    QTest::newRow("other type") << Scenario::OtherType << 0 << noCreate << 1 << false << false;
+        << Scenario::KnownNotValid << 1 << noCreate << 0 << false << false << notFound;
+    QTest::newRow("other type") << Scenario::OtherType << 0 << noCreate << 1 << false << false
+                                << notFound;
     QTest::newRow("SetTypeMask fails")
-        << Scenario::SetTypeMaskFails << 1 << QStringList{"SetTypeMask"} << 1 << false << false;
+        << Scenario::SetTypeMaskFails << 1 << QStringList{"SetTypeMask"} << 1 << false << false
+        << error;
     QTest::newRow("FindGpi fails, flag written")
-        << Scenario::FindGpiFailsWritingFlag << 0 << noCreate << 1 << false << false;
+        << Scenario::FindGpiFailsWritingFlag << 0 << noCreate << 1 << false << false << notFound;
     QTest::newRow("FindGpi fails, untouched")
-        << Scenario::FindGpiFailsUntouched << 1 << noCreate << 1 << false << false;
+        << Scenario::FindGpiFailsUntouched << 1 << noCreate << 1 << false << false << notFound;
     // The type is left unwritten: nothing to compare it with.
     QTest::newRow("FindGpi succeeds, untouched")
-        << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false;
-    QTest::newRow("CreateGpi fails") << Scenario::CreateGpiFails << 0 << all << 1 << false << false;
+        << Scenario::FindGpiSucceedsUntouched << 1 << noCreate << 1 << false << false << notFound;
+    QTest::newRow("CreateGpi fails")
+        << Scenario::CreateGpiFails << 0 << all << 1 << false << false << error;
     // A pointer that comes with a failure code is not the caller's: the
     // object stays the server's (a leak of its own, counted in cleanup()).
     QTest::newRow("CreateGpi fails, object written")
-        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << false;
-    QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false;
+        << Scenario::CreateGpiFailsWithObject << 0 << all << 1 << false << false << error;
+    QTest::newRow("query fails") << Scenario::QueryFails << 0 << all << 1 << true << false << error;
 }
 
 void tst_GpiBase::lookup()
@@ -257,6 +298,7 @@ void tst_GpiBase::lookup()
     QFETCH(int, valid);
     QFETCH(bool, succeeded);
     QFETCH(bool, held);
+    QFETCH(CGPIBase::Status, status);
 
     FakeGpiServer &server = this->server();
     server.addGpi("Known", GPIT_OutputBool);
@@ -316,13 +358,21 @@ void tst_GpiBase::lookup()
     QTRY_COMPARE(gpi.name(), QString("X"));
     QCOMPARE(events.mid(events.size() - 2), completions({"X"}));
 
+    if (!previousValid)
+        sequence.prepend("CreateInstance");
     QCOMPARE(server.methodSequence(""), sequence);
     QCOMPARE(gpi.isValid(), valid);
     QCOMPARE(validChanged.count(), 1);
     QCOMPARE(GpiLog::take(), QStringList{(succeeded ? QLatin1String("Creation succeeded  \"X\"")
                                                     : QLatin1String("Creation failed  \"X\""))});
     QCOMPARE(gpi.output() != nullptr, held);
+    // The GPI left behind is released on the pool.
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server.liveGpiObjects(), held ? 1 : m_leftByServer);
+    QCOMPARE(gpi.status(), status);
+    QCOMPARE(gpi.errorString().isEmpty(), status == CGPIBase::Ready);
+    if (status != CGPIBase::Ready)
+        QVERIFY2(gpi.errorString().contains(QLatin1String("\"X\"")), qPrintable(gpi.errorString()));
 }
 
 void tst_GpiBase::lookupReplacesHeldInterface()
@@ -338,6 +388,7 @@ void tst_GpiBase::lookupReplacesHeldInterface()
     gpi.setName("Unknown");
     QTRY_COMPARE(gpi.name(), QString("Unknown"));
     QVERIFY(!gpi.output());
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
 }
 
@@ -365,19 +416,27 @@ void tst_GpiBase::latestParkedRequestRuns()
 
 void tst_GpiBase::nameSetWhileRunning_data()
 {
-    QTest::addColumn<QString>("again");
+    QTest::addColumn<QStringList>("writes"); // while the lookup for X is held
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("ends");
 
-    // W is committed while X runs: equal to it, so ignored.
-    QTest::newRow("committed name") << "W" << QStringList{"W", "X"};
-    // X is not committed yet: parked, and it runs a second time.
-    QTest::newRow("running name") << "X" << QStringList{"W", "X", "X"};
+    // The last write wins, also when it is the committed name W.
+    QTest::newRow("back to committed") << QStringList{"W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("elsewhere and back")
+        << QStringList{"Y", "W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("empty, then committed")
+        << QStringList{"", "W"} << QStringList{"W", "X", "W"} << "W";
+    QTest::newRow("committed, then empty")
+        << QStringList{"W", ""} << QStringList{"W", "X", ""} << "";
+    // X is not committed yet: it runs a second time.
+    QTest::newRow("running name") << QStringList{"X"} << QStringList{"W", "X", "X"} << "X";
 }
 
 void tst_GpiBase::nameSetWhileRunning()
 {
-    QFETCH(QString, again);
+    QFETCH(QStringList, writes);
     QFETCH(QStringList, runs);
+    QFETCH(QString, ends);
     server().addGpi("W", GPIT_OutputBool);
     server().addGpi("X", GPIT_OutputBool);
     Record record;
@@ -390,12 +449,13 @@ void tst_GpiBase::nameSetWhileRunning()
     server().holdLookups();
     gpi.setName("X");
     QVERIFY(server().waitForHeldLookup());
-    gpi.setName(again);
+    for (const QString &name : writes)
+        gpi.setName(name);
     server().releaseLookups();
 
     QTRY_COMPARE(events, completions(runs));
     QCOMPARE(record.runNames(), runs);
-    QCOMPARE(gpi.name(), QString("X"));
+    QCOMPARE(gpi.name(), ends);
 }
 
 // The creation has returned, its completion is still queued: a name set now
@@ -491,8 +551,30 @@ void tst_GpiBase::noServer()
     QCOMPARE(gpi.isValid(), 0);
     QCOMPARE(validChanged.count(), 2);
     QCOMPARE(GpiLog::take(), (QStringList{"Creation failed  \"X\"", "Creation failed  \"Y\""}));
-    if (registered)
-        QCOMPARE(server().methodSequence(), QStringList{"CreateInstance"});
+    // Asked again at each lookup while it refuses, each time on the pool.
+    if (registered) {
+        QCOMPARE(server().methodSequence(), (QStringList{"CreateInstance", "CreateInstance"}));
+        for (const auto &call : server().calls())
+            QVERIFY(call.thread != QThread::currentThreadId());
+    }
+}
+
+// An object made before the server is there finds it at its next lookup.
+void tst_GpiBase::serverThatComesLate()
+{
+    m_fixture.stopServer();
+    Record record;
+    TestGpi gpi(&record);
+    QVERIFY(commitName(gpi, "X"));
+    QCOMPARE(gpi.isValid(), 0);
+
+    m_fixture.start();
+    server().addGpi("Y", GPIT_OutputBool);
+    QVERIFY(commitName(gpi, "Y"));
+    QCOMPARE(gpi.isValid(), 1);
+    QVERIFY(gpi.output());
+    QCOMPARE(server().methodSequence(""),
+             (QStringList{"CreateInstance", "SetTypeMask", "FindGpi", "CreateGpi"}));
 }
 
 // The destructor returns while the lookup is held; the work releases what it
@@ -568,5 +650,64 @@ void tst_GpiBase::hostInOtherApartmentKeepsCom()
     QCOMPARE(again, S_FALSE);
 }
 
-QTEST_GUILESS_MAIN(tst_GpiBase)
+// The system refuses every new thread while the pool's threads are busy: the
+// lookups wait for those threads instead of being lost, renames included.
+void tst_GpiBase::poolThreadsRefused()
+{
+    for (int i = 0; i < 30; ++i)
+        server().addGpi(QStringLiteral("G%1").arg(i), GPIT_OutputBool);
+    Record record;
+    {
+        // At least one thread of the pool's own.
+        TestGpi first(&record);
+        QVERIFY(commitName(first, "G0"));
+    }
+    GpiPool::pool()->setMaxThreadCount(m_poolThreads + 30);
+    GpiPool::pool()->failThreadStarts(1000000);
+    GpiLog::take();
+
+    server().holdLookups();
+    std::vector<std::unique_ptr<TestGpi>> outputs;
+    for (int i = 0; i < 30; ++i) {
+        outputs.push_back(std::make_unique<TestGpi>(&record));
+        outputs.back()->setName(QStringLiteral("G%1").arg(i));
+    }
+    QVERIFY(server().waitForHeldLookup());
+    server().releaseLookups();
+    for (int i = 0; i < 30; ++i)
+        QTRY_COMPARE(outputs[size_t(i)]->name(), QStringLiteral("G%1").arg(i));
+    for (auto &output : outputs)
+        QVERIFY(commitName(*output, output->name() + "x"));
+    GpiPool::pool()->failThreadStarts(0);
+    const QStringList warnings = GpiLog::takeWarnings();
+    QVERIFY2(!warnings.isEmpty() && warnings.first().startsWith("Cannot start a GPI thread"),
+             qPrintable(warnings.join('\n')));
+}
+
+// Without a thread at all, the pool starts one once the system lets it.
+void tst_GpiBase::noPoolThreadAtAll()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refused-child")});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForFinished(60000), "the child did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--refused-child") == 0) {
+        // The first starts fail, before the pool has any thread.
+        GpiPool::pool()->failThreadStarts(5);
+        FakeGpiServer server;
+        server.addGpi("X", GPIT_OutputBool);
+        Record record;
+        TestGpi gpi(&record);
+        return commitName(gpi, "X") && gpi.output() ? 0 : 1;
+    }
+    tst_GpiBase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_gpibase.moc"

@@ -3,6 +3,7 @@
 
 # Runs gpidemo as it runs without a display and checks what it left behind.
 # -DDEMO=<gpidemo> -DSCREENSHOT=<png to write> [-DLAUNCHER=<emulator>]
+# [-DNO_SIMULATOR=ON: the console alone, which must say why it has no GPIs]
 
 file(REMOVE "${SCREENSHOT}")
 # No display: the demo must notice by itself and go offscreen. Under Wine
@@ -15,6 +16,9 @@ if(LAUNCHER)
 else()
     set(run "${DEMO}")
     set(unset --unset=DISPLAY --unset=WAYLAND_DISPLAY)
+endif()
+if(NO_SIMULATOR)
+    list(APPEND run --no-simulator)
 endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env
@@ -41,8 +45,27 @@ else()
         list(APPEND problems "the screenshot is not a PNG (${size} bytes)")
     endif()
 endif()
-if(NOT transcript MATCHES "screenshot: [^\n]*gpidemo\\.png")
+get_filename_component(shot "${SCREENSHOT}" NAME)
+string(REPLACE "." "\\." shot "${shot}")
+if(NOT transcript MATCHES "screenshot: [^\n]*${shot}")
     list(APPEND problems "the transcript does not say where the screenshot is")
+endif()
+if(NO_SIMULATOR)
+    # Every object has settled with the reason it has no GPI.
+    if(NOT transcript MATCHES "why   No GPI server for \"Play\"")
+        list(APPEND problems "the console does not say that the server is missing")
+    endif()
+    if(NOT transcript MATCHES "why   No GPI server for the GPIT_InputBool list")
+        list(APPEND problems "the list does not say that the server is missing")
+    endif()
+    if(NOT transcript MATCHES "done: no simulator: ")
+        list(APPEND problems "the run did not end once the console had settled")
+    endif()
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "demo smoke test without the simulator failed:\n  ${text}")
+    endif()
+    return()
 endif()
 foreach(type GPIOutputBool GPIInputBool GPIInputHandle GPIOutputHandle GPIList GPISensor
              GPIInputWheel GPIOutputText GPIOutputCommand GPIAutoDetect GPIInputCommand)

@@ -230,8 +230,9 @@ private:
     QString m_value;
 };
 
-// The QML name of a C++ or QML type as type descriptions write it.
-QString qmlTypeName(const Node &property)
+// The QML name of a C++ or QML type as type descriptions write it; a type
+// that is one of `enums` is an enumeration.
+QString qmlTypeName(const Node &property, const QSet<QString> &enums)
 {
     static const QMap<QString, QString> kNames = {
         {QStringLiteral("QString"), QStringLiteral("string")},
@@ -241,20 +242,23 @@ QString qmlTypeName(const Node &property)
         {QStringLiteral("QVariantMap"), QStringLiteral("object")},
     };
     const QString type = property.field(QStringLiteral("type"));
+    // Qt 6 qualifies it with its class: "CGPIBase::Status".
+    if (enums.contains(type.section(QLatin1String("::"), -1)))
+        return QStringLiteral("enumeration");
     const QString name = kNames.value(type, type);
     if (property.field(QStringLiteral("isList")) == QLatin1String("true"))
         return QStringLiteral("list<%1>").arg(name);
     return name;
 }
 
-QmlMembers ownMembers(const Node &component)
+QmlMembers ownMembers(const Node &component, const QSet<QString> &enums)
 {
     QmlMembers members;
     for (const Node &child : component.children) {
         const QString name = child.field(QStringLiteral("name"));
         if (child.type == QLatin1String("Property")) {
-            members.properties.insert(
-                name, {qmlTypeName(child), child.field(QStringLiteral("isReadonly")) == "true"});
+            members.properties.insert(name, {qmlTypeName(child, enums),
+                                             child.field(QStringLiteral("isReadonly")) == "true"});
             const QString notify = child.field(QStringLiteral("notify"));
             if (!notify.isEmpty())
                 members.signalNames.insert(notify);
@@ -302,13 +306,21 @@ QmlTypes typesOfQmlTypes(const QByteArray &qmltypes, QString *error)
     Node module;
     if (!QmlTypesParser(qmltypes).parse(&module, error))
         return {};
+    // The enumerations the file declares, whichever component holds them.
+    QSet<QString> enums;
+    for (const Node &component : module.children) {
+        for (const Node &child : component.children) {
+            if (child.type == QLatin1String("Enum"))
+                enums.insert(child.field(QStringLiteral("name")));
+        }
+    }
     QmlTypes own;
     QMap<QString, QString> prototype;
     for (const Node &component : module.children) {
         if (component.type != QLatin1String("Component"))
             continue;
         const QString name = component.field(QStringLiteral("name"));
-        own.insert(name, ownMembers(component));
+        own.insert(name, ownMembers(component, enums));
         prototype.insert(name, component.field(QStringLiteral("prototype")));
     }
     const QmlTypes all = withInherited(own, prototype);

@@ -8,6 +8,7 @@
 // line (the last line aside), with nothing but blanks after it up to the
 // display's width; once the object is gone nothing of it is left in the server
 // or the port.
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "outputs/outputtext.h"
 
@@ -122,16 +123,6 @@ void checkDisplay(const CGPIOutputText &object, const QString &shown)
     }
 }
 
-// Blocks until the creation that this name started has completed.
-void rename(CGPIOutputText &object, const QString &name)
-{
-    if (name == object.name())
-        return;
-    QSignalSpy done(&object, &CGPIBase::initComplete);
-    object.setName(name);
-    check(done.wait(10000), "creation completes");
-}
-
 // A text of the object's lines with some of them replaced, or with a line
 // too many or too few.
 QString editedText(const CGPIOutputText &object, Script &script)
@@ -155,6 +146,26 @@ QString editedText(const CGPIOutputText &object, Script &script)
     if (script.byte() % 8 != 0)
         text += QLatin1Char('\n');
     return text;
+}
+
+// Blocks until the creation that this name started has completed; writes
+// made meanwhile are made on the display the lookup ends with.
+void rename(CGPIOutputText &object, const QString &name, Script &script)
+{
+    if (name == object.name())
+        return;
+    QSignalSpy done(&object, &CGPIBase::initComplete);
+    object.setName(name);
+    for (int writes = script.byte() % 3; writes > 0; --writes) {
+        if (script.byte() % 2) {
+            object.setText(editedText(object, script));
+        } else {
+            const int nLine = script.inRange(-2, 6);
+            const int nPos = script.inRange(-2, 27);
+            object.qSetOutputText(nLine, nPos, script.line());
+        }
+    }
+    check(done.wait(10000), "creation completes");
 }
 
 void setSize(const QString &name, Script &script)
@@ -199,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const QString &name = kNames[script.byte() % 5];
                 if (name == object.name())
                     break;
-                rename(object, name);
+                rename(object, name, script);
                 // A failed lookup drops the interface and leaves the lines;
                 // a lookup that reaches a display, or an empty name while one
                 // is held, blanks that display.
@@ -232,6 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkDisplay(object, shown);
         }
     }
+    // The object's references go on the pool.
+    GpiPool::pool()->waitForDone();
     check(g_server->liveObjects() == 0, "no server object left");
     check(g_server->outstandingReferences() == 0, "no reference left");
     check(g_server->portSnapshot() == baseline, "no BSTR or handle left");

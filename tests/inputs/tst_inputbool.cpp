@@ -229,6 +229,7 @@ void tst_InputBool::fallbackWhenTheServerLacksTheName()
     QVERIFY(commitName(*input, QStringLiteral("Gone")));
     QCOMPARE(input->state(), 0);
     QCOMPARE(m_fixture.heldHandles(), 0L);
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
     // Each set-up that changed what `state` reads says so.
     QCOMPARE(changed.count(), 2);

@@ -120,10 +120,9 @@ void tst_InputStress::renamesStormsAndMidFlightDestruction()
     auto kindOf = [&](const Entry &entry) { return int(&entry - entries.data()) % kKinds; };
     auto renameEntry = [&](Entry &entry) {
         const QString name = pickName(kindOf(entry));
-        // A name equal to the committed one is ignored, even while another
-        // creation runs: the earlier request then stands.
-        if (name != entry.input->name())
-            entry.requested = name;
+        // The last name written wins, also one equal to the committed name
+        // while another creation runs.
+        entry.requested = name;
         entry.input->setName(name);
     };
     auto settled = [&] {

@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-// Inputs that share a GPI, and the set-ups that find no GPI or read nothing.
+// Inputs that share a GPI, and the set-ups that find no GPI, read nothing or
+// cannot start their worker.
 #include "inputhelpers.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
+#include "inputs/inputworker.h"
 #include "inputs/sensor.h"
 #include "signalspy.h"
 
@@ -43,9 +45,71 @@ const char *valueProperty(Kind kind)
     return kind == Kind::Bool || kind == Kind::Wheel ? "state" : "value";
 }
 
+// The read of the set-up that comes last, after the events are open.
+const char *lastSetUpRead(Kind kind)
+{
+    return kind == Kind::Bool || kind == Kind::Wheel ? "GetCounts" : "GetValue";
+}
+
+// Makes the `step`th change of the GPI since it was added (each sets its
+// event) and returns what an input then shows.
+double change(FakeGpiServer &server, Kind kind, const QString &name, int step)
+{
+    switch (kind) {
+    case Kind::Bool:
+        server.toggle(name);
+        return server.gpi(name).state;
+    case Kind::Handle:
+        server.setHandleValue(name, step);
+        return double(float(step) / 100.0f);
+    case Kind::Wheel:
+        server.turnWheel(name, 1);
+        return step;
+    case Kind::Sensor:
+        break;
+    }
+    server.setSensorValue(name, step / 64.0);
+    return step / 64.0;
+}
+
+void addKinds()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("bool") << Kind::Bool;
+    QTest::newRow("handle") << Kind::Handle;
+    QTest::newRow("wheel") << Kind::Wheel;
+    QTest::newRow("sensor") << Kind::Sensor;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+
+// What a binding on an input's value shows: read at the start and on each
+// change signal, as QML reads it.
+class Shown : public QObject
+{
+    Q_OBJECT
+
+public:
+    Shown(QObject &input, const char *property) : m_input(input), m_property(property)
+    {
+        const QMetaObject *meta = input.metaObject();
+        const QMetaProperty read = meta->property(meta->indexOfProperty(property));
+        connect(&input, read.notifySignal(), this,
+                staticMetaObject.method(staticMetaObject.indexOfSlot("update()")));
+        update();
+    }
+
+    double value = 0.0;
+
+public slots:
+    void update() { value = m_input.property(m_property).toDouble(); }
+
+private:
+    QObject &m_input;
+    const char *const m_property;
+};
 
 class tst_SharedGpi : public QObject
 {
@@ -58,6 +122,10 @@ private slots:
 
     void everyInputFollowsEveryChange_data();
     void everyInputFollowsEveryChange();
+    void joinSeesTheChangeASharerTook_data() { addKinds(); }
+    void joinSeesTheChangeASharerTook();
+    void workerThatCannotStartIsTriedAgain_data() { addKinds(); }
+    void workerThatCannotStartIsTriedAgain();
     void renameToMissingNameLeavesTheOldGpi_data();
     void renameToMissingNameLeavesTheOldGpi();
     void failedSetUpReadIsNoBaseline();
@@ -100,30 +168,12 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
     // One change at a time, each waited for, so that the signals per change
     // can be counted: a state input signals each, the others at least once.
     const int changes = 50;
-    for (int change = 1; change <= changes; ++change) {
-        QVariant expected;
-        switch (kind) {
-        case Kind::Bool:
-            server().toggle(name);
-            expected = server().gpi(name).state;
-            break;
-        case Kind::Handle:
-            server().setHandleValue(name, change);
-            expected = double(float(change) / 100.0f);
-            break;
-        case Kind::Wheel:
-            server().turnWheel(name, 1);
-            expected = change;
-            break;
-        case Kind::Sensor:
-            server().setSensorValue(name, change / 64.0);
-            expected = change / 64.0;
-            break;
-        }
+    for (int step = 1; step <= changes; ++step) {
+        const double expected = change(server(), kind, name, step);
         for (size_t i = 0; i < objects.size(); ++i) {
-            while (spies[i]->count() < change)
+            while (spies[i]->count() < step)
                 QVERIFY2(spies[i]->wait(5000), "every input signals the change");
-            QCOMPARE(objects[i]->property(valueProperty(kind)).toDouble(), expected.toDouble());
+            QCOMPARE(objects[i]->property(valueProperty(kind)).toDouble(), expected);
         }
     }
     QCoreApplication::processEvents();
@@ -131,13 +181,75 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
         QCOMPARE(spy->count(), changes);
 }
 
+// The joining input has read the GPI on the pool but is not swapped in yet
+// when the GPI changes: the input already on the GPI wakes and its waiter
+// takes the auto-reset event. The joining one must show the change all the
+// same, although no event is left for its own waiter.
+void tst_SharedGpi::joinSeesTheChangeASharerTook()
+{
+    QFETCH(Kind, kind);
+    const QString name = QStringLiteral("Shared");
+    server().addGpi(name, kTypes[int(kind)]);
+    auto sharer = makeInput(kind);
+    QVERIFY(commitName(*sharer, name));
+    const Shown sharerShown(*sharer, valueProperty(kind));
+    auto joining = makeInput(kind);
+    const Shown shown(*joining, valueProperty(kind));
+
+    server().holdReturn(lastSetUpRead(kind));
+    QSignalSpy joined(joining.get(), &CGPIBase::initComplete);
+    joining->setName(name);
+    QVERIFY(server().waitUntilHeld(lastSetUpRead(kind)));
+    const double expected = change(server(), kind, name, 1);
+    // The sharer's reaction: its waiter has taken the event.
+    QTRY_COMPARE(sharerShown.value, expected);
+    QCOMPARE(joined.count(), 0);
+
+    server().release(lastSetUpRead(kind));
+    QVERIFY(joined.wait(5000));
+    QTRY_COMPARE(shown.value, expected);
+}
+
+// One warning naming the GPI and nothing kept; the next set-up starts one.
+void tst_SharedGpi::workerThatCannotStartIsTriedAgain()
+{
+    QFETCH(Kind, kind);
+    server().addGpi(QStringLiteral("First"), kTypes[int(kind)]);
+    server().addGpi(QStringLiteral("Second"), kTypes[int(kind)]);
+    auto input = makeInput(kind);
+    const Shown shown(*input, valueProperty(kind));
+    GpiLog::capture();
+    GpiLog::take();
+
+    InputWorker::failThreadStarts(1);
+    QVERIFY(commitName(*input, QStringLiteral("First")));
+    const QStringList warnings = GpiLog::takeWarnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QLatin1String("\"First\"")), qPrintable(warnings.first()));
+    // Neither the events nor the waiter's own stop event are held.
+    QCOMPARE(m_fixture.heldHandles(), 0L);
+    QCOMPARE(input->status(), CGPIBase::Error);
+    QVERIFY2(input->errorString().contains(QLatin1String("\"First\"")),
+             qPrintable(input->errorString()));
+
+    // Asked again, the same GPI gets its thread.
+    QSignalSpy retried(input.get(), &CGPIBase::initComplete);
+    input->retry();
+    QVERIFY(retried.wait());
+    QCOMPARE(input->status(), CGPIBase::Ready);
+    QCOMPARE(GpiLog::takeWarnings(), QStringList());
+
+    QVERIFY(commitName(*input, QStringLiteral("Second")));
+    QCOMPARE(GpiLog::takeWarnings(), QStringList());
+    const long events = kind == Kind::Bool ? 2 : 1;
+    QCOMPARE(m_fixture.heldHandles(), held(events, 1));
+    const double expected = change(server(), kind, QStringLiteral("Second"), 1);
+    QTRY_COMPARE(shown.value, expected);
+}
+
 void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi_data()
 {
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("bool") << Kind::Bool;
-    QTest::newRow("handle") << Kind::Handle;
-    QTest::newRow("wheel") << Kind::Wheel;
-    QTest::newRow("sensor") << Kind::Sensor;
+    addKinds();
 }
 
 // No events opened and no waiter left on the GPI that was held before.
@@ -152,6 +264,7 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
 
     QVERIFY(commitName(*input, QStringLiteral("Missing")));
     QCOMPARE(m_fixture.heldHandles(), 0L);
+    GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
     const QVariant before = input->property(valueProperty(kind));
     const QStringList reads{"GetCounts", "GetValue"};

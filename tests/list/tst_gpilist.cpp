@@ -140,6 +140,7 @@ private slots:
     void writeBeforeCompletionIsHandledStillGoesLast();
     void failuresGiveEmptyList_data();
     void failuresGiveEmptyList();
+    void serverThatComesLate();
     void nameRunsFetchWithoutTouchingType();
     void destructionDoesNotWaitForFetch_data();
     void destructionDoesNotWaitForFetch();
@@ -174,7 +175,7 @@ void tst_GpiList::startsEmptyAndFetchesNothing()
         QCoreApplication::processEvents();
         QCOMPARE(server().callCount(kSetTypeMask), 0);
         QCOMPARE(server().callCount(kNextGpi), 0);
-        QCOMPARE(server().liveEnumerators(), 1);
+        QCOMPARE(server().liveEnumerators(), 0);
     }
     QCOMPARE(server().callCount(kSetTypeMask), 0);
 }
@@ -336,6 +337,24 @@ void tst_GpiList::failuresGiveEmptyList()
         QCOMPARE(server().callCount(kNextGpi), kModelSize + 1);
 }
 
+// A list made before the server is there lists its GPIs once `type` is
+// written again, as a refresh does.
+void tst_GpiList::serverThatComesLate()
+{
+    m_fixture.stopServer();
+    CGPIList list;
+    QSignalSpy typeSpy(&list, &CGPIList::typeChange);
+    list.setType("GPIT_InputBool");
+    QVERIFY(typeSpy.wait());
+    QVERIFY(list.list().isEmpty());
+
+    m_fixture.start();
+    addModel(server());
+    list.setType(list.type());
+    QTRY_COMPARE(typeSpy.count(), 2);
+    QCOMPARE(list.list(), (QStringList{"Mic 1", "Mic 2", "", "Mic 1", "Tail"}));
+}
+
 void tst_GpiList::nameRunsFetchWithoutTouchingType()
 {
     CGPIList list;
@@ -477,6 +496,7 @@ void tst_GpiList::endlessListingIsBounded()
         QCOMPARE(names.size(), 100000);
         QCOMPARE(names.last(), QStringLiteral("Again"));
     }
+    GpiPool::pool()->waitForDone();
     QCOMPARE(CoRevokeClassObject(cookie), S_OK);
     CoUninitialize();
     QCOMPARE(server.references(), LONG(1));

@@ -116,24 +116,6 @@ private slots:
             QCOMPARE(server().callCount("SetState", to), 0);
     }
 
-    // A write made while a rename runs is not carried over; QML still learns
-    // that the state it was told is gone.
-    void writeDuringRename()
-    {
-        CGPIOutputBool output;
-        QVERIFY(commitName(output, "A"));
-        server().holdLookups();
-        output.setName("B");
-        QVERIFY(server().waitForHeldLookup());
-        output.setState(1);
-        QSignalSpy changed(&output, &CGPIOutputTypeBase::stateChanged);
-        QSignalSpy done(&output, &CGPIBase::initComplete);
-        server().releaseLookups();
-        QVERIFY(done.wait());
-        QCOMPARE(output.state(), 0);
-        QCOMPARE(changed.count(), 1);
-    }
-
     void writes_data()
     {
         QTest::addColumn<int>("value");

@@ -304,6 +304,11 @@ private slots:
             QVERIFY2(component->contains("prototype: ") && component->contains(exports),
                      type.qmlName);
         }
+        // Every type's status, by the enumeration's keys in their order.
+        const QRegularExpression status(
+            "Enum \\{\\s*name: \"Status\"[^}]*\"Null\"[^}]*\"Loading\"[^}]*\"Ready\""
+            "[^}]*\"NotFound\"[^}]*\"NoServer\"[^}]*\"Error\"");
+        QVERIFY2(types.contains(status), "the Status enumeration");
         QVERIFY(!types.contains("handleInitComplete"));
         // Qt 6's generator lists private slots too, though the engine offers
         // QML none of them.

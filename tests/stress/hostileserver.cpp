@@ -7,7 +7,7 @@
 #include "contract/gpitype.h"
 #include "platform/comobject.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QWaitCondition>
@@ -20,6 +20,7 @@ struct HostileServer::State
     mutable QMutex mutex;
     mutable QWaitCondition changed;
     QHash<QString, Hostility> calls;
+    QHash<QString, int> onOwnThread;
     std::thread::id ownThread = std::this_thread::get_id();
     int hung = 0;
     bool released = false;
@@ -29,10 +30,13 @@ struct HostileServer::State
     Hostility begin(const char *call)
     {
         QMutexLocker lock(&mutex);
+        const bool own = std::this_thread::get_id() == ownThread;
+        if (own)
+            ++onOwnThread[QLatin1String(call)];
         const Hostility hostility = calls.value(QLatin1String(call), Hostility::None);
         if (hostility != Hostility::Hang)
             return hostility;
-        if (std::this_thread::get_id() == ownThread)
+        if (own)
             return Hostility::None;
         ++hung;
         changed.wakeAll();
@@ -80,6 +84,13 @@ public:
     ~Counted() override { --m_state->live; }
 
 protected:
+    // "Release" is the one that lets the object go.
+    void lastReleased() override
+    {
+        m_state->begin("Release");
+        ComObject<Listed...>::lastReleased();
+    }
+
     std::shared_ptr<State> m_state;
 };
 
@@ -264,6 +275,7 @@ public:
 private:
     HRESULT create(REFIID iid, void **out) override
     {
+        m_state->begin("CreateInstance");
         return comCreate<HostileEnumerator>(iid, out, m_state);
     }
 
@@ -303,13 +315,15 @@ void HostileServer::set(const QString &call, Hostility hostility)
     m_state->calls.insert(call, hostility);
 }
 
-bool HostileServer::waitUntilHung(int timeoutMs) const
+bool HostileServer::waitUntilHung(int calls, int timeoutMs) const
 {
     QMutexLocker lock(&m_state->mutex);
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_state->hung == 0) {
-        if (!m_state->changed.wait(&m_state->mutex, deadline.remainingTime()))
-            return m_state->hung > 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_state->hung < calls) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !m_state->changed.wait(&m_state->mutex, static_cast<unsigned long>(left)))
+            return m_state->hung >= calls;
     }
     return true;
 }
@@ -333,6 +347,12 @@ bool HostileServer::released() const
 {
     QMutexLocker lock(&m_state->mutex);
     return m_state->released;
+}
+
+int HostileServer::callsOnOwnThread(const QString &call) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->onOwnThread.value(call);
 }
 
 int HostileServer::liveObjects() const

@@ -48,13 +48,16 @@ public:
     HostileServer &operator=(const HostileServer &) = delete;
 
     void set(const QString &call, Hostility hostility);
-    // Blocks until a call hangs, or the safety timeout passes (false then).
-    bool waitUntilHung(int timeoutMs = 10000) const;
+    // Blocks until that many calls hang, or the safety timeout passes (false
+    // then).
+    bool waitUntilHung(int calls = 1, int timeoutMs = 10000) const;
     int hungCalls() const;
     // Lets every hanging call go and no later one hang; true if it was the
     // first release.
     bool release();
     bool released() const;
+    // Calls of that name made on the server's own thread, the test's.
+    int callsOnOwnThread(const QString &call) const;
     int liveObjects() const;
 
     struct State;

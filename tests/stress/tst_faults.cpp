@@ -44,14 +44,15 @@ enum class Kind
 // change of the hardware (inputs) or one write from QML (outputs).
 struct Outcome
 {
-    int valid;        // isValid after the set-up
-    QString log;      // the creation's log line ("" for none)
-    int handles;      // event handles the object holds: its waiter runs
-    int setUpSignals; // value notifications during the set-up
-    QVariant before;  // the value QML reads after the set-up
-    QVariant after;   // ... and after the change or write
-    int emitted;      // value notifications for the change or write
-    QString extra;    // the LED name (InputBool) or what the server shows (outputs)
+    int valid;               // isValid after the set-up
+    QString log;             // the creation's log line ("" for none)
+    int handles;             // event handles the object holds: its waiter runs
+    int setUpSignals;        // value notifications during the set-up
+    QVariant before;         // the value QML reads after the set-up
+    QVariant after;          // ... and after the change or write
+    int emitted;             // value notifications for the change or write
+    QString extra;           // the LED name (InputBool) or what the server shows (outputs)
+    CGPIBase::Status status; // after the set-up
 };
 
 const QString kOk = QStringLiteral("Creation succeeded");
@@ -263,6 +264,9 @@ void tst_Faults::matrix_data()
     QTest::addColumn<FakeGpiServer::OutParams>("out");
     QTest::addColumn<Outcome>("expected");
 
+    const auto R = CGPIBase::Ready;
+    const auto N = CGPIBase::NotFound;
+    const auto E = CGPIBase::Error;
     const auto W = FakeGpiServer::OutParams::Written;
     const auto U = FakeGpiServer::OutParams::Untouched;
     const auto row = [](const char *kindName, Kind kind, const char *method,
@@ -275,110 +279,113 @@ void tst_Faults::matrix_data()
         QTest::newRow(tag.constData()) << kind << QString::fromLatin1(method) << out << expected;
     };
 
-    // Columns: valid, log, handles, set-up signals, before, after, emitted, extra.
+    // Columns: valid, log, handles, set-up signals, before, after, emitted, extra,
+    // status. A read of the set-up that fails is an Error; its writes, as every
+    // write, are not checked, and the LED's name and a pulse are no part of it.
     // GPIInputBool "In": counters 3/2, state 1, LED "Led"; the change is one toggle.
     const Kind in = Kind::InputBool;
-    row("InputBool", in, "", U, {1, kOk, 3, 1, 1, 0, 1, "Led"});
+    row("InputBool", in, "", U, {1, kOk, 3, 1, 1, 0, 1, "Led", R});
     // No GPI object: the inert fallback, which names no events.
-    row("InputBool", in, "FindGpi", W, {1, kFailed, 0, 0, 0, 0, 0, ""});
-    row("InputBool", in, "FindGpi", U, {0, kFailed, 0, 0, 0, 0, 0, ""});
-    row("InputBool", in, "QueryInterface", W, {1, kOk, 0, 0, 0, 0, 0, ""});
-    row("InputBool", in, "QueryInterface", U, {1, kOk, 0, 0, 0, 0, 0, ""});
+    row("InputBool", in, "FindGpi", W, {1, kFailed, 0, 0, 0, 0, 0, "", N});
+    row("InputBool", in, "FindGpi", U, {0, kFailed, 0, 0, 0, 0, 0, "", N});
+    row("InputBool", in, "QueryInterface", W, {1, kOk, 0, 0, 0, 0, 0, "", E});
+    row("InputBool", in, "QueryInterface", U, {1, kOk, 0, 0, 0, 0, 0, "", E});
     // A read that fails changes nothing, whatever it wrote.
-    row("InputBool", in, "GetCounts", W, {1, kOk, 3, 0, 0, 0, 0, "Led"});
+    row("InputBool", in, "GetCounts", W, {1, kOk, 3, 0, 0, 0, 0, "Led", E});
     // Nothing read: the waiter runs, but no transition is ever seen.
-    row("InputBool", in, "GetCounts", U, {1, kOk, 3, 0, 0, 0, 0, "Led"});
+    row("InputBool", in, "GetCounts", U, {1, kOk, 3, 0, 0, 0, 0, "Led", E});
     // No events, no waiter; the state read stands.
-    row("InputBool", in, "GetEventNames", W, {1, kOk, 0, 1, 1, 1, 0, "Led"});
-    row("InputBool", in, "GetEventNames", U, {1, kOk, 0, 1, 1, 1, 0, "Led"});
+    row("InputBool", in, "GetEventNames", W, {1, kOk, 0, 1, 1, 1, 0, "Led", E});
+    row("InputBool", in, "GetEventNames", U, {1, kOk, 0, 1, 1, 1, 0, "Led", E});
     // A name that comes with a failure code is not read.
-    row("InputBool", in, "GetProperLEDGPIName", W, {1, kOk, 3, 1, 1, 0, 1, ""});
-    row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 1, 1, 0, 1, ""});
+    row("InputBool", in, "GetProperLEDGPIName", W, {1, kOk, 3, 1, 1, 0, 1, "", R});
+    row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 1, 1, 0, 1, "", R});
 
     // GPIInputHandle "Fader": range 0..1000, raw 250, moved to 500.
     const Kind fader = Kind::InputHandle;
-    row("InputHandle", fader, "", U, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
-    row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
-    row("InputHandle", fader, "GetValue", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+    row("InputHandle", fader, "", U, {1, kOk, 2, 1, 0.25, 0.5, 1, "", R});
+    row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 1, 0.25, 0.5, 1, "", E});
+    row("InputHandle", fader, "GetValue", U, {1, kOk, 2, 0, 0.0, 0.0, 1, "", E});
     // No waiter, but every read still asks the GPI.
-    row("InputHandle", fader, "GetEventName", W, {1, kOk, 0, 1, 0.25, 0.5, 0, ""});
-    row("InputHandle", fader, "GetEventName", U, {1, kOk, 0, 1, 0.25, 0.5, 0, ""});
-    row("InputHandle", fader, "GetRange", W, {1, kOk, 2, 1, 0.25, 0.5, 1, ""});
-    row("InputHandle", fader, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+    row("InputHandle", fader, "GetEventName", W, {1, kOk, 0, 1, 0.25, 0.5, 0, "", E});
+    row("InputHandle", fader, "GetEventName", U, {1, kOk, 0, 1, 0.25, 0.5, 0, "", E});
+    row("InputHandle", fader, "GetRange", W, {1, kOk, 2, 1, 0.25, 0.5, 1, "", E});
+    row("InputHandle", fader, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, "", E});
 
     // GPIInputWheel "Jog": counters 10/4, turned by 5.
     const Kind jog = Kind::InputWheel;
-    row("InputWheel", jog, "", U, {1, kOk, 2, 1, 6, 11, 1, ""});
+    row("InputWheel", jog, "", U, {1, kOk, 2, 1, 6, 11, 1, "", R});
     // A read that fails changes nothing, whatever it wrote.
-    row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 0, 0, ""});
-    row("InputWheel", jog, "GetCounts", U, {1, kOk, 2, 0, 0, 0, 0, ""});
-    row("InputWheel", jog, "GetEventName", W, {1, kOk, 0, 1, 6, 6, 0, ""});
-    row("InputWheel", jog, "GetEventName", U, {1, kOk, 0, 1, 6, 6, 0, ""});
+    row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 0, 0, "", E});
+    row("InputWheel", jog, "GetCounts", U, {1, kOk, 2, 0, 0, 0, 0, "", E});
+    row("InputWheel", jog, "GetEventName", W, {1, kOk, 0, 1, 6, 6, 0, "", E});
+    row("InputWheel", jog, "GetEventName", U, {1, kOk, 0, 1, 6, 6, 0, "", E});
 
     // GPISensor "Temp": range -20..80, reading 30, then 55.
     const Kind temp = Kind::Sensor;
-    row("Sensor", temp, "", U, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
-    row("Sensor", temp, "GetValue", W, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
-    row("Sensor", temp, "GetValue", U, {1, kOk, 2, 1, 0.2, 0.2, 1, ""});
-    row("Sensor", temp, "GetEventName", W, {1, kOk, 0, 1, 0.5, 0.75, 0, ""});
-    row("Sensor", temp, "GetEventName", U, {1, kOk, 0, 1, 0.5, 0.75, 0, ""});
-    row("Sensor", temp, "GetRange", W, {1, kOk, 2, 1, 0.5, 0.75, 1, ""});
+    row("Sensor", temp, "", U, {1, kOk, 2, 1, 0.5, 0.75, 1, "", R});
+    row("Sensor", temp, "GetValue", W, {1, kOk, 2, 1, 0.5, 0.75, 1, "", E});
+    row("Sensor", temp, "GetValue", U, {1, kOk, 2, 1, 0.2, 0.2, 1, "", E});
+    row("Sensor", temp, "GetEventName", W, {1, kOk, 0, 1, 0.5, 0.75, 0, "", E});
+    row("Sensor", temp, "GetEventName", U, {1, kOk, 0, 1, 0.5, 0.75, 0, "", E});
+    row("Sensor", temp, "GetRange", W, {1, kOk, 2, 1, 0.5, 0.75, 1, "", E});
     // An empty range reads 0, not NaN.
-    row("Sensor", temp, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, ""});
+    row("Sensor", temp, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, "", E});
 
     // GPIOutputBool "Out": server state 1, driven to 0 by the lookup; QML
     // writes 5 and pulses for 100. Extra: the server's state and pulses.
     const Kind out = Kind::OutputBool;
-    row("OutputBool", out, "", U, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    row("OutputBool", out, "", U, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
     // No lookup: the fallback output keeps the state; the GPI is left alone.
-    row("OutputBool", out, "SetTypeMask", W, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
-    row("OutputBool", out, "SetTypeMask", U, {0, kFailed, 0, 0, 0, 5, 1, "1 []"});
+    row("OutputBool", out, "SetTypeMask", W, {0, kFailed, 0, 0, 0, 5, 1, "1 []", E});
+    row("OutputBool", out, "SetTypeMask", U, {0, kFailed, 0, 0, 0, 5, 1, "1 []", E});
     // An object handed out with the failure is not the plug-in's: left alone.
-    row("OutputBool", out, "CreateGpi", W, {1, kFailed, 0, 0, 0, 5, 1, "1 []"});
-    row("OutputBool", out, "CreateGpi", U, {1, kFailed, 0, 0, 0, 5, 1, "1 []"});
-    row("OutputBool", out, "GetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    row("OutputBool", out, "CreateGpi", W, {1, kFailed, 0, 0, 0, 5, 1, "1 []", E});
+    row("OutputBool", out, "CreateGpi", U, {1, kFailed, 0, 0, 0, 5, 1, "1 []", E});
+    row("OutputBool", out, "GetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", E});
     // Reads give the preset 0, so the lookup sees nothing to drive.
-    row("OutputBool", out, "GetState", U, {1, kOk, 0, 0, 0, 0, 1, "5 [100]"});
-    row("OutputBool", out, "SetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
+    row("OutputBool", out, "GetState", U, {1, kOk, 0, 0, 0, 0, 1, "5 [100]", E});
+    row("OutputBool", out, "SetState", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
     // The signal follows the call, whatever it returned.
-    row("OutputBool", out, "SetState", U, {1, kOk, 0, 1, 1, 1, 1, "1 [100]"});
-    row("OutputBool", out, "Pulse", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]"});
-    row("OutputBool", out, "Pulse", U, {1, kOk, 0, 1, 0, 5, 1, "5 []"});
+    row("OutputBool", out, "SetState", U, {1, kOk, 0, 1, 1, 1, 1, "1 [100]", R});
+    row("OutputBool", out, "Pulse", W, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
+    row("OutputBool", out, "Pulse", U, {1, kOk, 0, 1, 0, 5, 1, "5 []", R});
 
     // GPIOutputHandle "Level": range 0..100, start value 1 (raw 100); QML
     // writes 0.5. Extra: the server's raw value.
     const Kind level = Kind::OutputHandle;
-    row("OutputHandle", level, "", U, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
+    row("OutputHandle", level, "", U, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", R});
     // No interface and no range: writes only move the last raw value.
-    row("OutputHandle", level, "QueryInterface", W, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
-    row("OutputHandle", level, "QueryInterface", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
-    row("OutputHandle", level, "GetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
-    row("OutputHandle", level, "GetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "50"});
+    row("OutputHandle", level, "QueryInterface", W, {1, kOk, 0, 0, 0.0, 0.0, 0, "0", E});
+    row("OutputHandle", level, "QueryInterface", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0", E});
+    row("OutputHandle", level, "GetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", R});
+    row("OutputHandle", level, "GetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "50", R});
     // The start value is skipped; the range written still scales.
-    row("OutputHandle", level, "GetRange", W, {1, kOk, 0, 0, 0.0, 0.5, 1, "50"});
-    row("OutputHandle", level, "GetRange", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0"});
-    row("OutputHandle", level, "SetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50"});
-    row("OutputHandle", level, "SetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "0"});
+    row("OutputHandle", level, "GetRange", W, {1, kOk, 0, 0, 0.0, 0.5, 1, "50", E});
+    row("OutputHandle", level, "GetRange", U, {1, kOk, 0, 0, 0.0, 0.0, 0, "0", E});
+    row("OutputHandle", level, "SetValue", W, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", R});
+    row("OutputHandle", level, "SetValue", U, {1, kOk, 0, 1, 0.0, 0.0, 1, "0", R});
 
     // GPIOutputText "Lcd": 2 lines of 20; QML writes "Hello" at 0/0.
     // Extra: the server's display, trimmed.
     const Kind lcd = Kind::OutputText;
-    row("OutputText", lcd, "", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
+    row("OutputText", lcd, "", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||", R});
     // Nothing blanked, no signal; the partial write finds no line to change.
-    row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "0x0:", "0x0:", 0, ""});
-    row("OutputText", lcd, "GetSize", U, {1, kOk, 0, 0, "0x0:", "0x0:", 0, ""});
-    row("OutputText", lcd, "WriteText", W, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||"});
+    row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "0x0:", "0x0:", 0, "", E});
+    row("OutputText", lcd, "GetSize", U, {1, kOk, 0, 0, "0x0:", "0x0:", 0, "", E});
+    row("OutputText", lcd, "WriteText", W,
+        {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||", R});
     // The lines are the plug-in's: stored and signalled as if written.
-    row("OutputText", lcd, "WriteText", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, ""});
+    row("OutputText", lcd, "WriteText", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "", R});
 
     // GPIList of "GPIT_InputBool": no lookup, so no log line and isValid 0.
     const Kind list = Kind::List;
-    row("List", list, "", U, {0, "", 0, 2, "In", "In", 0, ""});
-    row("List", list, "SetTypeMask", W, {0, "", 0, 2, "", "", 0, ""});
-    row("List", list, "SetTypeMask", U, {0, "", 0, 2, "", "", 0, ""});
+    row("List", list, "", U, {0, "", 0, 2, "In", "In", 0, "", R});
+    row("List", list, "SetTypeMask", W, {0, "", 0, 2, "", "", 0, "", E});
+    row("List", list, "SetTypeMask", U, {0, "", 0, 2, "", "", 0, "", E});
     // A name that comes with a failure code ends the listing unread.
-    row("List", list, "NextGpi", W, {0, "", 0, 2, "", "", 0, ""});
-    row("List", list, "NextGpi", U, {0, "", 0, 2, "", "", 0, ""});
+    row("List", list, "NextGpi", W, {0, "", 0, 2, "", "", 0, "", E});
+    row("List", list, "NextGpi", U, {0, "", 0, 2, "", "", 0, "", E});
 }
 
 void tst_Faults::matrix()
@@ -415,7 +422,8 @@ void tst_Faults::matrix()
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         const QByteArray name = property.name();
-        if (!property.hasNotifySignal() || name == "name" || name == "isValid")
+        if (!property.hasNotifySignal() || name == "name" || name == "isValid" ||
+            name == "status" || name == "errorString")
             continue;
         spies.push_back(spyOnSignal(s.object.get(), property.notifySignal()));
     }
@@ -450,6 +458,8 @@ void tst_Faults::matrix()
              long(expected.handles) - stopEvent);
     QCOMPARE(notifications(), expected.setUpSignals);
     QCOMPARE(s.read(), expected.before);
+    QCOMPARE(s.object->status(), expected.status);
+    QCOMPARE(s.object->errorString().isEmpty(), expected.status == CGPIBase::Ready);
 
     clearNotifications();
     const int reactions = server.callCount(s.reactionCall, s.gpi);

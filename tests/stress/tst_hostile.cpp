@@ -4,6 +4,7 @@
 // A hostile server against every type: calls that hang while the QML side
 // reads, renames, destroys or quits, and results no server should give.
 #include "core/gpipool.h"
+#include "fakegpiserver.h"
 #include "gpitestfixture.h"
 #include "hostileserver.h"
 #include "inputs/inputbool.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -109,10 +112,61 @@ int runHungChild(const QString &call, Kind kind)
 {
     // Never destroyed: that would release the call.
     auto *server = new HostileServer;
-    server->set(call, Hostility::Hang);
     auto object = make(kind);
+    if (call == QLatin1String("Release")) {
+        // The object lets its GPI go as it is destroyed.
+        QSignalSpy done(object.get(), &CGPIBase::initComplete);
+        start(*object, kind, QStringLiteral("Stuck"));
+        if (!done.wait())
+            return 3;
+        server->set(call, Hostility::Hang);
+        object.reset();
+        // Its GPI and its enumerator.
+        return server->waitUntilHung(2) ? 0 : 2;
+    }
+    server->set(call, Hostility::Hang);
     start(*object, kind, QStringLiteral("Stuck"));
     return server->waitUntilHung() ? 0 : 2;
+}
+
+// How long the exit child's own exit handler takes.
+constexpr int kExitHandlerMs = 500;
+// What the end of a process may take beyond the handler and the grace.
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's own end takes a second more.
+constexpr int kExitSlackMs = 3000;
+#else
+constexpr int kExitSlackMs = 1000;
+#endif
+
+// The child of exitWithLookups(): lookups still running or queued as main
+// returns, as in an application closed while its forms load. It tells the
+// parent when it returns.
+int runExitChild(const QString &lookups)
+{
+    // Never destroyed, so that the lookups can return.
+    auto *server = new FakeGpiServer;
+    const bool slow = lookups == QLatin1String("slow");
+    if (slow) {
+        // Runs after the plug-in's own exit, which the first object sets up.
+        std::atexit([] { QThread::msleep(kExitHandlerMs); });
+        server->setLookupDelay(1500);
+        server->addGpi(QStringLiteral("Slow"), GPIT_OutputBool);
+        (new CGPIOutputBool)->setName(QStringLiteral("Slow"));
+        if (!server->waitForCalls(QStringLiteral("FindGpi"), 1))
+            return 2;
+    } else {
+        server->setLookupDelay(5);
+        // Left alive: an application need not destroy its objects.
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("Queued%1").arg(i);
+            server->addGpi(name, GPIT_OutputBool);
+            (new CGPIOutputBool)->setName(name);
+        }
+    }
+    std::fputs("exiting\n", stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -132,6 +186,10 @@ private slots:
 
     void hangingCall_data();
     void hangingCall();
+    void hangingRelease_data();
+    void hangingRelease();
+    void exitWithLookups_data();
+    void exitWithLookups();
     void quitWhileHung_data();
     void quitWhileHung();
     void hostileResult_data();
@@ -158,6 +216,9 @@ void tst_Hostile::cleanup()
     GpiPool::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(m_server->liveObjects(), 0);
+    // Neither made nor let go on the QML thread, whatever the test did.
+    QCOMPARE(m_server->callsOnOwnThread("CreateInstance"), 0);
+    QCOMPARE(m_server->callsOnOwnThread("Release"), 0);
     m_server.reset();
     m_fixture.verifyNoLeaks();
 }
@@ -173,21 +234,25 @@ void tst_Hostile::hangingCall_data()
         Kind kind;
         const char *call;
     } calls[] = {
+        {"output bool", Kind::OutputBool, "CreateInstance"},
         {"output bool", Kind::OutputBool, "FindGpi"},
         {"output bool", Kind::OutputBool, "CreateGpi"},
         {"output bool", Kind::OutputBool, "QueryInterface"},
         {"output bool", Kind::OutputBool, "SetState"},
         {"output handle", Kind::OutputHandle, "GetRange"},
         {"output handle", Kind::OutputHandle, "SetValue"},
+        {"output text", Kind::OutputText, "CreateInstance"},
         {"output text", Kind::OutputText, "GetSize"},
         {"output text", Kind::OutputText, "WriteText"},
         {"input bool", Kind::InputBool, "SetTypeMask"},
         {"input bool", Kind::InputBool, "GetEventNames"},
         {"input bool", Kind::InputBool, "GetCounts"},
+        {"input handle", Kind::InputHandle, "CreateInstance"},
         {"input handle", Kind::InputHandle, "GetEventName"},
         {"input handle", Kind::InputHandle, "GetValue"},
         {"input wheel", Kind::InputWheel, "GetCounts"},
         {"sensor", Kind::Sensor, "GetRange"},
+        {"list", Kind::List, "CreateInstance"},
         {"list", Kind::List, "SetTypeMask"},
         {"list", Kind::List, "NextGpi"},
     };
@@ -257,20 +322,87 @@ void tst_Hostile::hangingCall()
     }
 }
 
+void tst_Hostile::hangingRelease_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    const struct
+    {
+        const char *tag;
+        Kind kind;
+    } kinds[] = {{"output bool", Kind::OutputBool},
+                 {"output handle", Kind::OutputHandle},
+                 {"output text", Kind::OutputText},
+                 {"input bool", Kind::InputBool},
+                 {"input wheel", Kind::InputWheel},
+                 {"sensor", Kind::Sensor},
+                 {"list", Kind::List}};
+    for (const auto &k : kinds) {
+        // A list holds no GPI to leave behind.
+        if (k.kind != Kind::List)
+            QTest::addRow("%s, rename", k.tag) << k.kind << Meanwhile::Rename;
+        QTest::addRow("%s, destroy", k.tag) << k.kind << Meanwhile::Destroy;
+    }
+}
+
+// A server that blocks in the last release of its objects: the GPI left by a
+// rename and everything a destroyed object held go on the pool, and the QML
+// thread goes on.
+void tst_Hostile::hangingRelease()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Meanwhile, meanwhile);
+    auto object = make(kind);
+    QSignalSpy completed(object.get(),
+                         kind == Kind::List ? SIGNAL(typeChange()) : SIGNAL(initComplete()));
+    start(*object, kind, QStringLiteral("A"));
+    QVERIFY(completed.wait());
+    m_server->set(QStringLiteral("Release"), Hostility::Hang);
+
+    std::atomic<bool> done{false};
+    std::thread safetyNet([&] {
+        for (int i = 0; i < 500 && !done; ++i)
+            QThread::msleep(10);
+        if (!done)
+            m_server->release();
+    });
+    if (meanwhile == Meanwhile::Rename) {
+        start(*object, kind, QStringLiteral("B"));
+        QVERIFY(waitFor([&] { return completed.count() == 2; }));
+        readEverything(*object);
+    } else {
+        object.reset();
+    }
+    QVERIFY(m_server->waitUntilHung());
+    const bool releasedMeanwhile = m_server->released();
+    done = true;
+    safetyNet.join();
+    QVERIFY2(!releasedMeanwhile, "the QML side waited for the hanging release");
+    m_server->release();
+    object.reset();
+}
+
 void tst_Hostile::quitWhileHung_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("call");
     // The list's work carries its type text for a name.
     QTest::addColumn<QString>("gpi");
+    QTest::addColumn<int>("stuck"); // calls in the server at the end of the grace
+    QTest::newRow("enumerator") << Kind::OutputBool << "CreateInstance"
+                                << "Stuck" << 1;
     QTest::newRow("lookup") << Kind::OutputBool << "FindGpi"
-                            << "Stuck";
+                            << "Stuck" << 1;
     QTest::newRow("event names") << Kind::InputBool << "GetEventNames"
-                                 << "Stuck";
+                                 << "Stuck" << 1;
     QTest::newRow("blanking") << Kind::OutputText << "WriteText"
-                              << "Stuck";
+                              << "Stuck" << 1;
     QTest::newRow("list fetch") << Kind::List << "NextGpi"
-                                << "GPIT_InputBool";
+                                << "GPIT_InputBool" << 1;
+    // A release belongs to no GPI's work; the input lets go of its GPI and
+    // of its enumerator.
+    QTest::newRow("release") << Kind::InputBool << "Release"
+                             << "" << 2;
 }
 
 // The process ends although a call of its background work never returns:
@@ -280,6 +412,7 @@ void tst_Hostile::quitWhileHung()
     QFETCH(Kind, kind);
     QFETCH(QString, call);
     QFETCH(QString, gpi);
+    QFETCH(int, stuck);
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // What the child leaves to the end of the process on purpose (the stuck
@@ -300,8 +433,59 @@ void tst_Hostile::quitWhileHung()
     QCOMPARE(child.exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), 1);
-    QVERIFY2(errors.contains(QLatin1Char('"') + gpi + QLatin1Char('"')) && errors.contains(call),
+    const QString first = gpi.isEmpty()
+                              ? QStringLiteral("the first in ") + call
+                              : QStringLiteral("the first for \"%1\" in %2").arg(gpi, call);
+    QVERIFY2(errors.contains(QStringLiteral("for %1 GPI task(s)").arg(stuck)) &&
+                 errors.contains(first),
              qPrintable(errors));
+}
+
+void tst_Hostile::exitWithLookups_data()
+{
+    QTest::addColumn<QString>("lookups");
+    QTest::addColumn<int>("handlerMs");
+    QTest::addColumn<QString>("warning"); // empty: none
+    // Still in the server at the end of the grace; it returns while the
+    // process goes on ending.
+    QTest::newRow("slow") << "slow" << kExitHandlerMs
+                          << "for 1 GPI task(s) stuck in the server, the first for \"Slow\" in "
+                             "FindGpi";
+    // Those not started are dropped; the few running return within the grace.
+    QTest::newRow("queued") << "queued" << 0 << "";
+}
+
+// The process ends, soon, without a crash (the sanitizers' run tells a use
+// after free), and warns only of calls still in the server.
+void tst_Hostile::exitWithLookups()
+{
+    QFETCH(QString, lookups);
+    QFETCH(int, handlerMs);
+    QFETCH(QString, warning);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The objects are left alive at exit on purpose.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), lookups});
+    QVERIFY(child.waitForStarted());
+    while (!child.canReadLine())
+        QVERIFY2(child.waitForReadyRead(60000), "the child did not start its lookups");
+    QCOMPARE(child.readLine(), QByteArray("exiting\n"));
+    QElapsedTimer exiting;
+    exiting.start();
+    QVERIFY2(child.waitForFinished(60000), "the process did not end");
+    const qint64 exitMs = exiting.elapsed();
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, qPrintable(errors));
+    QVERIFY2(exitMs <= handlerMs + GpiPool::kExitGraceMs + kExitSlackMs,
+             qPrintable(QString::number(exitMs)));
+    QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), warning.isEmpty() ? 0 : 1);
+    QVERIFY2(errors.contains(warning), qPrintable(errors));
 }
 
 void tst_Hostile::hostileResult_data()
@@ -425,6 +609,11 @@ void tst_Hostile::eventThatCannotBeOpenedIsReported()
     QVERIFY2(warnings.at(0).contains(QLatin1String("Hostile.first.missing")) &&
                  warnings.at(0).contains(QLatin1String("Key")),
              qPrintable(warnings.at(0)));
+    // The input follows no events: QML learns it without the log.
+    QCOMPARE(input.status(), CGPIBase::Error);
+    QVERIFY2(input.errorString().contains(QLatin1String("Hostile.first.missing")) &&
+                 input.errorString().contains(QLatin1String("\"Key\"")),
+             qPrintable(input.errorString()));
 }
 
 int main(int argc, char **argv)
@@ -433,6 +622,11 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
         return runHungChild(QString::fromLatin1(argv[2]), Kind(QByteArray(argv[3]).toInt()));
+    }
+    if (argc > 2 && qstrcmp(argv[1], "--exit-child") == 0) {
+        QCoreApplication app(argc, argv);
+        QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
+        return runExitChild(QString::fromLatin1(argv[2]));
     }
     QCoreApplication app(argc, argv);
     tst_Hostile test;

@@ -449,10 +449,9 @@ void tst_Stress::destroy(size_t index)
 void tst_Stress::rename(Entry &entry, const QString &name)
 {
     note("renaming", entry);
-    // A name equal to the committed one is ignored, even while another
-    // creation runs: the earlier request then stands.
-    if (name != entry.object->property("name").toString())
-        entry.requested = name;
+    // The last write wins, also one of the committed name while another
+    // creation runs or waits.
+    entry.requested = name;
     entry.object->setProperty("name", name);
     ++m_renames;
     ++m_operations;
@@ -958,7 +957,9 @@ void tst_Stress::stress()
     }
     m_fixture.verifyNoLeaks();
     // Worker threads are detached as they finish: give them the moment to go.
-    QTRY_VERIFY_WITH_TIMEOUT(taskCount() <= threadsAtStart, 30000);
+    // The pools keep their threads, the test's and the module's own.
+    QTRY_VERIFY_WITH_TIMEOUT(taskCount() <= threadsAtStart + 2 * GpiPool::pool()->maxThreadCount(),
+                             30000);
 
     int kindsCreated = 0;
     QStringList perKind;

@@ -211,6 +211,7 @@ public:
             return o.orNormal(E_POINTER);
         locked(copy);
         (keepIfFailed(o, outs), ...);
+        m_state->end(method);
         return o.orNormal(S_OK);
     }
 

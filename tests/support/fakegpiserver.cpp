@@ -67,6 +67,24 @@ FakeGpiServer::State::Outcome FakeGpiServer::State::begin(const char *method, co
     return outcome;
 }
 
+void FakeGpiServer::State::end(const char *method)
+{
+    if (armedReturns.load() == 0)
+        return;
+    const QString name = QLatin1String(method);
+    QMutexLocker lock(&mutex);
+    if (!returnGates.remove(name))
+        return;
+    armedReturns.store(returnGates.size());
+    heldReturns.insert(name);
+    ++held[name];
+    changed.wakeAll();
+    while (heldReturns.contains(name))
+        changed.wait(&mutex);
+    --held[name];
+    changed.wakeAll();
+}
+
 unsigned int FakeGpiServer::State::typeBit(int type)
 {
     return type >= 0 && type < GPIT_AutoDetect ? 1u << type : 0x1000u;
@@ -201,6 +219,9 @@ FakeGpiServer::~FakeGpiServer()
         QMutexLocker lock(&m_state->mutex);
         // Nothing may stay blocked on a server that is gone.
         m_state->gates.clear();
+        m_state->returnGates.clear();
+        m_state->heldReturns.clear();
+        m_state->armedReturns.store(0);
         m_state->changed.wakeAll();
         m_state->closeEvents();
     }
@@ -525,10 +546,20 @@ void FakeGpiServer::hold(const QString &method)
     m_state->changed.wakeAll();
 }
 
+void FakeGpiServer::holdReturn(const QString &method)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->returnGates.insert(method);
+    m_state->armedReturns.store(m_state->returnGates.size());
+}
+
 void FakeGpiServer::release(const QString &method)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->gates.remove(method);
+    m_state->returnGates.remove(method);
+    m_state->armedReturns.store(m_state->returnGates.size());
+    m_state->heldReturns.remove(method);
     m_state->changed.wakeAll();
 }
 

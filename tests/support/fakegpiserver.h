@@ -272,6 +272,11 @@ public:
     // holds a creation running; NextGpi holds a list fetch.
     void hold(const QString &method);
     void release(const QString &method); // lets all blocked and later calls through
+    // Holds the next call of the getter `method` once it has read the model,
+    // before it returns, until release(): the hardware can then change between
+    // a read and what the caller makes of it. Later calls pass; counted by
+    // waitUntilHeld() and heldCalls() as a call held at the gate.
+    void holdReturn(const QString &method);
     // Blocks until at least `count` calls are blocked at the gate of `method`,
     // or the timeout (a safety net, not a poll) has passed; false on timeout.
     bool waitUntilHeld(const QString &method, int count = 1, int timeoutMs = 10000) const;

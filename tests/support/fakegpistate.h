@@ -38,6 +38,8 @@ struct FakeGpiServer::State
     // `faultKey` is the GPI name a fault must match.
     Outcome begin(const char *method, const QString &gpi, const QVariantList &args,
                   const QString &faultKey);
+    // After a getter's work: blocks there if a return gate of `method` is armed.
+    void end(const char *method);
 
     // First entry of that name whose type bit is in `mask`, else the first of
     // that name; null if none. Caller holds `mutex`.
@@ -96,6 +98,9 @@ struct FakeGpiServer::State
     QList<FakeGpiCall> calls;
     QList<Fault> faults;
     QSet<QString> gates;
+    QSet<QString> returnGates;        // armed: the next call holds on its return
+    QSet<QString> heldReturns;        // a call holds on its return until released
+    std::atomic<int> armedReturns{0}; // returnGates' size, read without the lock
     QHash<QString, int> held;
     HRESULT enumeratorCreation = S_OK;
     bool nextIgnoresMask = false;

@@ -36,7 +36,8 @@ public:
     // in the pool finishes first. That is the pool of the code linked into the
     // test: a plug-in loaded from the built module runs a pool of its own,
     // out of reach, so a suite that creates objects through the module lets
-    // their runs complete before destroying them. Without a server it may be called after
+    // their runs complete before destroying them (their releases on that
+    // pool are waited for). Without a server it may be called after
     // each test: the counts noted at the start stay the reference. The server's faults may have
     // handed out `objectsLeftByServer` objects (one reference each) and `bstrsLeftByServer` strings
     // with a failure code: never the plug-in's to release, the server frees them as it stops.

@@ -55,6 +55,7 @@ private slots:
     void textDisplayGrid();
     void faults();
     void gateHoldsACall();
+    void returnGateHoldsOneReadAsRead();
     void countersAndNoServer();
 
 private:
@@ -327,6 +328,35 @@ void tst_FakeGpiServer::gateHoldsACall()
     QCOMPARE(valid, 1);
     QVERIFY(server.calls("FindGpi").first().thread != QThread::currentThreadId());
     QCOMPARE(server.heldCalls("FindGpi"), 0);
+    enumerator->Release();
+}
+
+// The held read returns what it read before the model changed; the next
+// read is not held.
+void tst_FakeGpiServer::returnGateHoldsOneReadAsRead()
+{
+    FakeGpiServer server;
+    server.addGpi("Key", GPIT_InputBool);
+    IGpiEnumerator *enumerator = createEnumerator();
+    IUnknown *gpi = createGpi(enumerator, "Key");
+    IVelInputGPI *input = nullptr;
+    QVERIFY(SUCCEEDED(gpi->QueryInterface(IID_IVelInputGPI, reinterpret_cast<void **>(&input))));
+    server.holdReturn("GetCounts");
+    int held[3] = {-1, -1, -1};
+    std::thread read([&] { input->GetCounts(&held[0], &held[1], &held[2]); });
+    QVERIFY(server.waitUntilHeld("GetCounts"));
+    server.setInputCounts("Key", 1, 0, 1, false);
+    int now[3] = {-1, -1, -1};
+    QCOMPARE(input->GetCounts(&now[0], &now[1], &now[2]), S_OK);
+    QCOMPARE(now[2], 1);
+    QCOMPARE(server.heldCalls("GetCounts"), 1);
+    server.release("GetCounts");
+    read.join();
+    QCOMPARE(held[0], 0);
+    QCOMPARE(held[2], 0);
+    QCOMPARE(server.heldCalls("GetCounts"), 0);
+    input->Release();
+    gpi->Release();
     enumerator->Release();
 }
 

@@ -139,15 +139,19 @@ bool isDocumentId(const QString &file, const Report &report)
 }
 
 // Reports that say only what the linter cannot know. Qt 5.15 has no type for
-// a basic-type property declared in QML, and of a string or a list it knows
-// only `length`. Qt 6.4 does not see that a string list, a map or a primitive
-// becomes a JavaScript array, object or value in QML, and its own type
-// information declares Qt.callLater a property.
+// a basic-type property declared in QML, nor for one of type var, and of a
+// string or a list it knows only `length`; it looks the values of an enumeration up on
+// the type named alone, not on the types it derives from, which the engine
+// does (GPIInputBool.Ready is CGPIBase's). Qt 6.4 does not see that a string list, a map or a
+// primitive becomes a JavaScript array, object or value in QML, and its own type information
+// declares Qt.callLater a property.
 bool isToolGap(const Report &report)
 {
-    static const QRegularExpression qt5("^Type of property \"\\w+\" not found$|"
-                                        "^Type \"var\" of member \"\\w+\" not found$|"
-                                        "^\"\\w+\" is a (string|list)\\. You cannot access ");
+    static const QRegularExpression qt5(
+        "^Type of property \"\\w+\" not found$|^Type \"var\" of member \"\\w+\" not found$|"
+        "^\"\\w+\" is a (string|list)\\. You cannot access |"
+        "^Property \"(Null|Loading|Ready|NotFound|NoServer|Error)\" not found on type "
+        "\"CGPI\\w+\"$");
     static const QRegularExpression qt6(
         "^Property \"\\w+\" not found on type \"(QStringList|QVariantMap|QJSPrimitiveValue)\"$|"
         "^Property \"callLater\" is a QJSValue property\\.");
@@ -191,6 +195,7 @@ private slots:
             {GPI_QML_DIR, "GPISimulator", {"modelData"}},
             {GPI_SOURCE_DIR, "tests/qml", {}},
             {GPI_SOURCE_DIR, "tests/qml/leak", {"probe"}},
+            {GPI_SOURCE_DIR, "tests/qmlfake", {"FakeServer"}},
             {GPI_SOURCE_DIR, "tests/sim/inprocess", {}},
         };
         for (const auto &folder : folders) {

@@ -287,14 +287,28 @@ extern "C" void gpiQObjectDestructor(QObject *object)
 
 // A future's shared state is freed by whichever copy drops the last reference,
 // after the other copies, in their destructors, cleared their typed results:
-// taking turns orders every release after the ones before it.
+// taking turns orders every release after the ones before it. A QFuture<void>
+// holds its copy as a complete object, destroyed through the other symbol.
+namespace {
+std::mutex g_futureTurns;
+}
+
 extern "C" void
 gpiFutureInterfaceDestructor(QFutureInterfaceBase *future) __asm__("_ZN20QFutureInterfaceBaseD2Ev");
 extern "C" void gpiFutureInterfaceDestructor(QFutureInterfaceBase *future)
 {
     static const auto real =
         qtFunction<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBaseD2Ev");
-    static std::mutex turns;
-    std::lock_guard<std::mutex> lock(turns);
+    std::lock_guard<std::mutex> lock(g_futureTurns);
+    real(future);
+}
+
+extern "C" void gpiFutureInterfaceCompleteDestructor(QFutureInterfaceBase *future) __asm__(
+    "_ZN20QFutureInterfaceBaseD1Ev");
+extern "C" void gpiFutureInterfaceCompleteDestructor(QFutureInterfaceBase *future)
+{
+    static const auto real =
+        qtFunction<void (*)(QFutureInterfaceBase *)>("_ZN20QFutureInterfaceBaseD1Ev");
+    std::lock_guard<std::mutex> lock(g_futureTurns);
     real(future);
 }
