@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A burst of transitions on one GPIInputBool, as fast as the server makes them:
 // the state the input ends in, the OnEvent() calls it took, the time until it
 // had caught up, and how many Event()s stood queued at the most.

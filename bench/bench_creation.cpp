@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Creation against a server whose lookup takes 10 ms: what one `name` write
 // costs the QML thread, written as QML writes a property and as a direct C++
 // call, and how long 1,000 objects named at once take against the ideal of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What 1,000 inputs of the four kinds cost while nothing happens, as the
 // kernel counts it (context switches of every thread, processor time), the
 // wake-ups of their waiters, and resident memory per input beside that of a

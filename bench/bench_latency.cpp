@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Event latency of a GPIInputBool as a QML author sees it: the time from the
 // server's event until an onStateChanged handler runs in a QQmlEngine, against
 // a floor that runs the same handler (a bare waiter that posts to the main

@@ -1,8 +1,15 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Joins the figures that the benchmarks wrote into one table (Markdown, so that
-// it reads in a terminal and pastes into the README) and one JSON file.
+// it reads in a terminal and in bench/README.md) and one JSON file.
 //
 //   gpibench_report [--json OUT] [--load-before "1.0 0.5 0.2"] [--compare OLD.json]
 //                   RESULT.json...
+//   gpibench_report --table JOINED.json
+//
+// --table prints the table of a joined run again, with the run's own summary:
+// bench/update-readme makes bench/README.md's tables with it.
 //
 // With --compare, the ratios (or, for a figure without a reference, the values)
 // of a bench.json saved from an earlier run stand beside the new ones, so that
@@ -68,6 +75,66 @@ QHash<QString, double> loadEarlier(const QString &path, QString *problem)
     return earlier;
 }
 
+// One figure's row, without the comparison columns.
+QString row(const QJsonObject &f, bool *hasTarget, bool *met)
+{
+    const QString unit = f.value(QStringLiteral("unit")).toString();
+    QString value = format(f.value(QStringLiteral("value")).toDouble(NAN));
+    if (!unit.isEmpty())
+        value += QLatin1Char(' ') + unit;
+    QString reference = QStringLiteral("—");
+    QString ratio = QStringLiteral("—");
+    if (f.contains(QStringLiteral("reference"))) {
+        reference = format(f.value(QStringLiteral("referenceValue")).toDouble(NAN)) +
+                    QStringLiteral(" (") + f.value(QStringLiteral("reference")).toString() +
+                    QLatin1Char(')');
+        ratio = format(f.value(QStringLiteral("ratio")).toDouble(NAN));
+    }
+    QString target = QStringLiteral("—");
+    QString verdict = QStringLiteral("—");
+    *hasTarget = f.contains(QStringLiteral("met"));
+    *met = f.value(QStringLiteral("met")).toBool();
+    if (*hasTarget) {
+        target = f.value(QStringLiteral("target")).toString();
+        verdict = *met ? QStringLiteral("yes") : QStringLiteral("**no**");
+    }
+    return QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
+        .arg(f.value(QStringLiteral("figure")).toString(), value, reference, ratio, target,
+             verdict);
+}
+
+void printSummary(int met, int targets, int cores, const QString &before, const QString &after,
+                  bool smoke)
+{
+    std::printf("\n%d of %d targets met; %d cores; load average %s before, %s after%s\n", met,
+                targets, cores, qPrintable(before.isEmpty() ? QStringLiteral("?") : before),
+                qPrintable(after), smoke ? " (smoke run: counts too small to judge)" : "");
+}
+
+int printTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    std::printf("| Figure | Value | Reference (same run) | Ratio | Target | Met |\n");
+    std::printf("|---|---:|---:|---:|---|---|\n");
+    for (const QJsonValue &v : root.value(QStringLiteral("figures")).toArray()) {
+        bool hasTarget = false;
+        bool met = false;
+        std::printf("%s\n", qPrintable(row(v.toObject(), &hasTarget, &met)));
+    }
+    printSummary(root.value(QStringLiteral("targetsMet")).toInt(),
+                 root.value(QStringLiteral("targets")).toInt(),
+                 root.value(QStringLiteral("cores")).toInt(),
+                 root.value(QStringLiteral("loadBefore")).toString(),
+                 root.value(QStringLiteral("loadAfter")).toString(),
+                 root.value(QStringLiteral("smoke")).toBool());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +145,8 @@ int main(int argc, char **argv)
     QString loadBefore;
     QString comparePath;
     QStringList inputs;
+    if (args.size() == 2 && args[0] == QLatin1String("--table"))
+        return printTable(args[1]);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--json") && i + 1 < args.size())
             jsonOut = args[++i];
@@ -120,27 +189,11 @@ int main(int argc, char **argv)
             QJsonObject f = v.toObject();
             f[QStringLiteral("benchmark")] = benchmark;
             all.append(f);
-            const QString unit = f.value(QStringLiteral("unit")).toString();
-            QString value = format(f.value(QStringLiteral("value")).toDouble(NAN));
-            if (!unit.isEmpty())
-                value += QLatin1Char(' ') + unit;
-            QString reference = QStringLiteral("—");
-            QString ratio = QStringLiteral("—");
-            if (f.contains(QStringLiteral("reference"))) {
-                reference = format(f.value(QStringLiteral("referenceValue")).toDouble(NAN)) +
-                            QStringLiteral(" (") + f.value(QStringLiteral("reference")).toString() +
-                            QLatin1Char(')');
-                ratio = format(f.value(QStringLiteral("ratio")).toDouble(NAN));
-            }
-            QString target = QStringLiteral("—");
-            QString met = QStringLiteral("—");
-            if (f.contains(QStringLiteral("met"))) {
-                ++targets;
-                target = f.value(QStringLiteral("target")).toString();
-                const bool ok = f.value(QStringLiteral("met")).toBool();
-                met = ok ? QStringLiteral("yes") : QStringLiteral("**no**");
-                missed += ok ? 0 : 1;
-            }
+            bool hasTarget = false;
+            bool met = false;
+            const QString line = row(f, &hasTarget, &met);
+            targets += hasTarget ? 1 : 0;
+            missed += hasTarget && !met ? 1 : 0;
             QString comparison;
             if (comparing) {
                 const QString key =
@@ -154,17 +207,12 @@ int main(int argc, char **argv)
                                  .arg(earlier.contains(key) ? format(then) : QStringLiteral("new"),
                                       then != 0.0 ? format(now / then) : QStringLiteral("n/a"));
             }
-            std::printf("| %s | %s | %s | %s | %s | %s |%s\n",
-                        qPrintable(f.value(QStringLiteral("figure")).toString()), qPrintable(value),
-                        qPrintable(reference), qPrintable(ratio), qPrintable(target),
-                        qPrintable(met), qPrintable(comparison));
+            std::printf("%s%s\n", qPrintable(line), qPrintable(comparison));
         }
     }
     const QString loadAfter = loadAverage();
-    std::printf("\n%d of %d targets met; %d cores; load average %s before, %s after%s\n",
-                targets - missed, targets, QThread::idealThreadCount(),
-                qPrintable(loadBefore.isEmpty() ? QStringLiteral("?") : loadBefore),
-                qPrintable(loadAfter), smoke ? " (smoke run: counts too small to judge)" : "");
+    printSummary(targets - missed, targets, QThread::idealThreadCount(), loadBefore, loadAfter,
+                 smoke);
     for (const QString &p : qAsConst(problems))
         std::printf("problem: %s\n", qPrintable(p));
 

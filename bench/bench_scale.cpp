@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What 1, 100, 1,000 and 10,000 GPIInputBools cost: the event latency of one
 // of them while the others wait (beside a bare waiter's among as many threads), the resident memory
 // each adds, the time to set them all up against a server whose lookup takes a while, and the time

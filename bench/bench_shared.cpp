@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Inputs sharing one GPI: 1, 2 and 10 GPIInputBools on one key, 10,000
 // changes in bursts the counters can replay. Every input must end equal to
 // the server, with as many signals per change as a single input gets.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The QML thread while the server holds every lookup for 300 ms: the longest
 // time any getter, invokable or queued reaction of any type keeps it.
 #include "benchoptions.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Destruction and exit while the server hangs: one object whose lookup is
 // held, 1,000 objects with 100 ms lookups pending, a process whose lookup
 // never returns, and processes that end with slow or queued lookups.

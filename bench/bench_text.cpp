@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Text output: what random edits of 1-5 characters send to a 4x40 display
 // against what changed and against rewriting whole lines, and how the time of
 // one setText grows with the display (Google Benchmark).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Writes QML makes while a rename's lookup runs, of every output type and
 // kind: how many reach the GPI the rename ends with, and how many the GPI it
 // leaves.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Histogram of the input's event latency against the floor's, from the samples
 # that gpibench_latency --histogram writes (index 0 the floor, 1 the input).
 #   gnuplot -e "datafile='latency.hist'; outfile='latency.png'" bench/latency.gp

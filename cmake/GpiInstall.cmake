@@ -1,7 +1,9 @@
-# The install: both QML modules under GPI_QML_INSTALL_DIR, the port's shared
-# library in the library directory, and a CMake package through which an
-# application finds the import directory and links the simulator for its own
-# tests. Included once every target exists; GpiInstallDirs chose the places.
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
+# The install: both QML modules under GPI_QML_INSTALL_DIR, each with the
+# libraries it needs, and a CMake package through which an application finds
+# the import directory and links the simulator for its own tests. Included once every target exists; GpiInstallDirs chose the places.
 include(CMakePackageConfigHelpers)
 
 # The absolute place of an install destination for the configured prefix.
@@ -34,39 +36,43 @@ endfunction()
 
 # A QML module: its plug-in and the files gpi_qml_module() recorded, in the
 # directory of the module's name under the import directory, each file at its
-# place in the build's module directory.
-function(gpi_install_qml_module target out_destination)
+# place in the build's module directory. COMPONENT is its package's.
+function(gpi_install_qml_module target component out_destination)
     get_target_property(_dir ${target} GPI_QML_MODULE_DIR)
     get_target_property(_files ${target} GPI_QML_FILES)
     get_filename_component(_name ${_dir} NAME)
     set(_destination ${GPI_QML_INSTALL_DIR}/${_name})
-    install(TARGETS ${target} LIBRARY DESTINATION ${_destination})
+    install(TARGETS ${target} LIBRARY DESTINATION ${_destination} COMPONENT ${component})
     foreach(_file IN LISTS _files)
         file(RELATIVE_PATH _relative ${_dir} ${_file})
         get_filename_component(_subdir ${_relative} DIRECTORY)
-        install(FILES ${_file} DESTINATION ${_destination}/${_subdir})
+        install(FILES ${_file} DESTINATION ${_destination}/${_subdir} COMPONENT ${component})
     endforeach()
     set(${out_destination} ${_destination} PARENT_SCOPE)
 endfunction()
 
-gpi_install_qml_module(gpienumeratorplugin _gpi_plugin_dir)
-gpi_install_qml_module(gpisimulatorplugin _gpi_sim_dir)
+gpi_install_qml_module(gpienumeratorplugin gpienumerator _gpi_plugin_dir)
+gpi_install_qml_module(gpisimulatorplugin gpisimulator _gpi_sim_dir)
 
-# The plug-in and every GPI server library of a process share the one copy of
-# the port. The simulator sits in its module's directory, where its QML
-# plug-in finds it through its RUNPATH; Windows looks for a plug-in's DLLs
-# beside the application and on PATH, not beside the plug-in, so there it goes
-# to bin/, which the application deploys as it does Qt's own DLLs.
+# Each module's folder carries the libraries it needs beyond Qt, found
+# relative to itself, so that a copy of the import directory's folders into an
+# application's bundle still loads: the port in GPIEnumerator/, the simulator
+# in GPISimulator/, which finds the port in its sibling. The plug-in and every
+# GPI server library of a process share that one copy of the port. No name
+# link: the exported targets name the files themselves.
 install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${_gpi_plugin_dir} COMPONENT runtime NAMELINK_SKIP)
+# Windows looks for a DLL's imports beside the host executable and on PATH,
+# never beside the DLL that imports them (Qt loads plug-ins by their path
+# alone): there the simulator's DLL goes to bin/, where a host's own DLLs go.
 install(TARGETS gpisim EXPORT GPIEnumeratorTargets
-        LIBRARY DESTINATION ${_gpi_sim_dir}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${_gpi_sim_dir} COMPONENT runtime NAMELINK_SKIP
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 if(NOT WIN32)
-    gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${CMAKE_INSTALL_LIBDIR})
-    gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir} ${_gpi_sim_dir} ${CMAKE_INSTALL_LIBDIR})
-    gpi_install_rpath(gpisim ${_gpi_sim_dir} ${CMAKE_INSTALL_LIBDIR})
+    gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${_gpi_plugin_dir})
+    gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir} ${_gpi_sim_dir} ${_gpi_plugin_dir})
+    gpi_install_rpath(gpisim ${_gpi_sim_dir} ${_gpi_plugin_dir})
 endif()
 
 # The simulator's control API and the port's declarations it uses, with the
@@ -78,24 +84,28 @@ install(FILES
         ${PROJECT_SOURCE_DIR}/sim/gpisimulatorregistration.h
         ${PROJECT_SOURCE_DIR}/sim/gpisimconfig.h
         ${PROJECT_SOURCE_DIR}/sim/gpisimglobal.h
-        DESTINATION ${GPI_INCLUDE_INSTALL_DIR})
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR} COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/src/platform/win32.h
-        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform)
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/src/platform/port/api.h
               ${PROJECT_SOURCE_DIR}/src/platform/port/types.h
-        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform/port)
+        DESTINATION ${GPI_INCLUDE_INSTALL_DIR}/platform/port COMPONENT dev)
 
+# The package is named for the Qt major (find_package(GPIEnumeratorQt5)); its
+# targets and variables are not, as Qt's versionless ones, so that a project's
+# CMake reads the same for both majors.
 install(EXPORT GPIEnumeratorTargets NAMESPACE GPIEnumerator::
-        DESTINATION ${GPI_CMAKE_INSTALL_DIR})
+        FILE ${GPI_PACKAGE_NAME}Targets.cmake
+        DESTINATION ${GPI_CMAKE_INSTALL_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/GPIEnumeratorConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/GPIEnumeratorConfig.cmake
+    ${PROJECT_BINARY_DIR}/${GPI_PACKAGE_NAME}Config.cmake
     INSTALL_DESTINATION ${GPI_CMAKE_INSTALL_DIR}
     PATH_VARS GPI_QML_INSTALL_DIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/GPIEnumeratorConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${GPI_PACKAGE_NAME}ConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/GPIEnumeratorConfig.cmake
-              ${PROJECT_BINARY_DIR}/GPIEnumeratorConfigVersion.cmake
-        DESTINATION ${GPI_CMAKE_INSTALL_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/${GPI_PACKAGE_NAME}Config.cmake
+              ${PROJECT_BINARY_DIR}/${GPI_PACKAGE_NAME}ConfigVersion.cmake
+        DESTINATION ${GPI_CMAKE_INSTALL_DIR} COMPONENT dev)
 
 # A project that builds this tree as a subproject sees what find_package
 # would give it, under the same names.

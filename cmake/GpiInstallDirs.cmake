@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Where `cmake --install` puts things. Every destination is relative to the
 # prefix, so that `cmake --install <build> --prefix X` moves all of it under X
 # and the installed libraries still find each other (relative RUNPATH).
@@ -21,8 +24,13 @@ endif()
 # After the prefix is settled: Debian's library directory depends on it.
 include(GNUInstallDirs)
 
-set(GPI_INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR}/GPIEnumerator)
-set(GPI_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/GPIEnumerator)
+# A Qt 5 and a Qt 6 build share a prefix as Qt's own modules do: whatever is not
+# in the major's QML directory carries the major in its name (GPIEnumeratorQt5,
+# GPIEnumeratorQt6), the CMake package among them.
+set(GPI_PACKAGE_NAME GPIEnumeratorQt${GPI_QT_MAJOR})
+set(GPI_INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR}/${GPI_PACKAGE_NAME})
+set(GPI_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${GPI_PACKAGE_NAME})
+set(GPI_DOC_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/${GPI_PACKAGE_NAME})
 
 if(GPI_WITH_QT)
     set(_gpi_qml_default ${CMAKE_INSTALL_LIBDIR}/qt${GPI_QT_MAJOR}/qml)
@@ -35,3 +43,15 @@ if(GPI_WITH_QT)
     set(GPI_QML_INSTALL_DIR ${_gpi_qml_default} CACHE PATH
         "QML import directory to install the modules into, relative to the prefix")
 endif()
+
+# gpi_shared_library(TARGET): TARGET's file named for the Qt major beside its
+# versioned SONAME (libgpisim-qt5.so.1), so that the libraries of two majors
+# live in one folder and a change of their ABI gets a new name. Windows keeps
+# its plain DLL names: a Windows host carries one Qt.
+function(gpi_shared_library target)
+    if(NOT WIN32)
+        set_target_properties(${target} PROPERTIES
+            OUTPUT_NAME ${target}-qt${GPI_QT_MAJOR}
+            SOVERSION ${PROJECT_VERSION_MAJOR})
+    endif()
+endfunction()

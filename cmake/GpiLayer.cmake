@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # gpi_layer(TARGET FOLDER): gives TARGET the include root of src/FOLDER alone,
 # <build>/include/FOLDER holding one link FOLDER -> src/FOLDER, so that
 # "FOLDER/x.h" is found only by the targets that link this layer and an

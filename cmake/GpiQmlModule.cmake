@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # gpi_qml_module(TARGET QMLDIR DIR): puts a QML module's plug-in library and
 # its qmldir in DIR, the library named as the qmldir's `plugin` line says and
 # as Qt's loader looks for it: lib<name>.so elsewhere, <name>.dll on Windows.

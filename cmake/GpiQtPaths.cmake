@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Where the build's Qt is, and what its programs need told at run time.
 #
 # GPI_QT_PREFIX, GPI_QT_QML_DIR  Qt's prefix and QML directory, absolute; empty

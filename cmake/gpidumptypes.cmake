@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Runs qmlplugindump on a built module and writes its output only when the
 # dump succeeded, so that a failure never leaves a stale or partial file.
 set(ENV{QML2_IMPORT_PATH} ${IMPORT_PATH})
@@ -32,5 +35,14 @@ endif()
 if(errors)
     message(STATUS "qmlplugindump ${URI}: ${errors}")
 endif()
+# Qt 5's qmllint looks the type of a property up when a member of its value
+# is read (`value.toFixed(2)`, `list.length`) and knows neither C++'s number
+# types nor QStringList. The properties are described as its tools read them:
+# a string list as a list of strings, a number as a variant (which it leaves
+# unchecked, as Qt Creator does).
+string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"QStringList\""
+       "\\1\"string\"; isList: true" types "${types}")
+string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"(float|double)\""
+       "\\1\"variant\"" types "${types}")
 file(WRITE ${OUTPUT}.tmp "${types}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # 64-bit Windows with mingw-w64, Debian's posix-threads variant (std::thread
 # needs it). Executables carry their C++ runtime and winpthread statically, so
 # Wine runs them without a DLL search; ctest runs them through scripts/wine-run

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // gpidemo: a QML console that uses every GPIEnumerator type against the
 // simulated GPI server. With a display it opens the console; without one it
 // plays a scripted scenario offscreen, prints what the console saw, writes a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulated GPI server's hardware side. The plug-in reaches the GPIs through
 // COM only (DllGetClassObject below); tests, the demo and the QML module play
 // the hardware and watch the outputs through this class. Both meet in the one

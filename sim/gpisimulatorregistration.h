@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Makes the simulator the GPI server that CoCreateInstance finds in this
 // process, before any that GPI_INPROC_SERVERS or the registry names, with no
 // environment variable: the QML module keeps one per engine, an application's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulator's COM objects: counted process-wide, so that a test can see
 // every one handed out destroyed again.
 #pragma once

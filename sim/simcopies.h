@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // One copy of this library serves a process. A copy loaded from another file
 // (a GPI_INPROC_SERVERS entry naming a copy, a second import path) would serve
 // GPIs of its own that the other copy's control API never sees, so the second

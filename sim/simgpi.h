@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The state of one simulated GPI. Shared between the server's table and the COM
 // objects handed out for it, so that an object keeps working when the table is
 // replaced. Every member is guarded by the server's mutex; the methods are

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Duplicate keys in one JSON object, which QJsonDocument accepts silently (the
 // last one wins).
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Self-registration as an in-process COM server, for regsvr32: the class is
 // registered for the user, and for the machine too where the user may write
 // there (Wine reads only the machine's classes).

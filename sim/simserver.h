@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulator's table of GPIs, its one mutex and the thread that ends pulses.
 // The COM objects and the control API both work on it; neither calls out while
 // holding the mutex, so a notification may call straight back in.

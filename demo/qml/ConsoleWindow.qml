@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 import QtQuick 2.11
 import QtQuick.Window 2.11
 import QtQuick.Controls 2.4

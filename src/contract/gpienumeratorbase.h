@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What every enumerator a server implements answers at the positions the
 // plug-in never calls, so that an implementation writes only the calls it
 // serves.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The GPI server's COM interfaces as the plug-in calls them. Every method keeps
 // its position in the vtable (QueryInterface being 1); the placeholders stand
 // at positions the plug-in never calls.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What each of the plug-in's own single-interface COM objects repeats: its
 // creation, its answer to QueryInterface and the forwarding to its owner.
 #pragma once

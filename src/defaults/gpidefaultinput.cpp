@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "defaults/gpidefaultinput.h"
 
 HRESULT STDMETHODCALLTYPE CGPIDefaultInput::GetCounts(int *first, int *second, int *state)

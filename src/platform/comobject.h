@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What every COM object in the project would otherwise write again: its
 // reference count, QueryInterface over the interfaces it implements, and the
 // hand-over of a new object's first interface. Header-only, on the system's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The one header through which the project reaches Win32 and COM. On Windows it
 // is the system's own; elsewhere it declares the portable layer, which keeps
 // Windows' names, types, values and observable behaviour for the subset used.

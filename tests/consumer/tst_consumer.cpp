@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The application's QML test: the modules from the import directory the
 // package exports (given with -import: Qt 5.11 loads each file once before it
 // calls qmlEngineAvailable()), the hardware played from C++ through the simulator's

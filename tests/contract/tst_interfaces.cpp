@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The GPI server's interfaces as the server compiled them: every method the
 // plug-in calls at its vtable position with its argument types, and every
 // identifier as the server registers it. A slip here compiles and links, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The plug-in's fallback COM objects, against the system's IUnknown where
 // there is one.
 #include "defaults/gpidefaultinput.h"

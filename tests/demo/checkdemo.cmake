@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Runs gpidemo as it runs without a display and checks what it left behind.
 # -DDEMO=<gpidemo> -DSCREENSHOT=<png to write> [-DLAUNCHER=<emulator>]
 # [-DNO_SIMULATOR=ON: the console alone, which must say why it has no GPIs]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The QML reference against the type descriptions of the built modules: every
 // property, signal and method that QML tooling sees must be described, with
 // its type and whether it is read-only, and nothing that the module lacks.

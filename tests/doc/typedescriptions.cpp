@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "typedescriptions.h"
 
 #include <QVector>
@@ -400,7 +403,12 @@ QStringList undescribedMembers(const QmlMembers &offered, const QmlMembers &desc
             continue;
         }
         const QmlMembers::Property text = described.properties.value(it.key());
-        if (text.type != it->type)
+        // Qt 5's description gives a number as a variant, which its qmllint
+        // leaves unchecked (cmake/gpidumptypes.cmake).
+        const bool number =
+            it->type == QLatin1String("variant") &&
+            (text.type == QLatin1String("real") || text.type == QLatin1String("double"));
+        if (text.type != it->type && !number)
             missing << QStringLiteral("%1: of type %2, described as %3")
                            .arg(property, it->type, text.type);
         if (text.readOnly != it->readOnly)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The text output against the fake server's model display. The input is a
 // script: its first bytes size the two displays, then each step writes `text`,
 // calls qSetOutputText, renames the object or resizes a display. After every

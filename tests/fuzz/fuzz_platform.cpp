@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The port's BSTR functions and MultiByteToWideChar on arbitrary input. The
 // input is a script of steps; every buffer handed to the port is a heap block
 // of exactly the size the call is told, so that AddressSanitizer catches a

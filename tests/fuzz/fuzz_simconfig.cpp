@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulator's configuration reader on arbitrary text: it never crashes,
 // it either gives an error and no GPI or a set that holds together, and it
 // gives the same answer twice.

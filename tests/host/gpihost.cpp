@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A minimal QML host, as the console application is one: a QML engine of the
 // plug-in's Qt that finds the modules in the import directory it is given and
 // runs a document that uses them. The document ends the run with its verdict.

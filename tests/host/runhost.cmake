@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Installs the build into a scratch prefix afresh, then runs the minimal host
 # on the modules there. One test, so that no install rewrites a library that a
 # running host has loaded.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Inputs that share a GPI, and the set-ups that find no GPI, read nothing or
 // cannot start their worker.
 #include "inputhelpers.h"

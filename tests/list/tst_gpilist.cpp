@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // GPIList against the scriptable fake server: what is fetched, when, and that
 // nothing outlives the list.
 #include "contract/gpienumeratorbase.h"

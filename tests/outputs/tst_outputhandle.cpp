@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The handle output's mapping between a fraction and the GPI's raw value.
 #include "gpitestfixture.h"
 #include "outputs/outputhandle.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The text output: blanking, incremental updates, partial writes and a
 // long random run against the fake server's model display.
 #include "gpitestfixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // State outputs and the bool output's pulse against the fake server.
 #include "gpitestfixture.h"
 #include "outputs/autodetect.h"

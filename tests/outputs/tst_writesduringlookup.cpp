@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What QML writes while an output's lookup runs: announced at once, read as
 // written, and made on the GPI the lookup ends with, never on the one left.
 #include "gpitestfixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A minimal in-process server: found only through GPI_INPROC_SERVERS and asked
 // through DllGetClassObject, as Windows asks an InprocServer32 library.
 #include "testserver.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // An in-process server whose constructor uses COM while it is being loaded, as
 // a library that registers or probes classes at start-up does.
 #include "testserver.h"

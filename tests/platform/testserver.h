@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The interface of the test in-process server, shared by the server module and
 // the test that loads it.
 #pragma once

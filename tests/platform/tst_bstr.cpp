@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // OLE Automation strings, stated as Windows lays them out.
 #include "platform/win32.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Classes found in the in-process server libraries that GPI_INPROC_SERVERS lists.
 #include "testserver.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What only the portable layer promises: its counters balance, waits wake only
 // when they must, and closing a handle under a blocked wait is harmless.
 #include "platform/port/stats.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+# SPDX-License-Identifier: BSD-3-Clause
+
 # The names a Windows DLL exports, read on the build machine (its nm cannot be
 # run from inside Wine): exactly the plug-in's two entry points.
 # -DOBJDUMP=<objdump> -DMODULE=<dll>

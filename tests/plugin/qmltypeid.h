@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // qmlTypeId() came with Qt 5.12; with 5.11 the engine's type table answers
 // the same question (the id of the type registered as URI/NAME at that
 // version, -1 if none).

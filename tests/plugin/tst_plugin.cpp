@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The plug-in as the QML engine loads it, from the built module folder.
 #include "gpitestfixture.h"
 #include "qmltypeid.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Shows a QML document in a view and, when told to, loses the GPI object the
 // document made, as a faulty owner would: out of the object tree and owned by
 // no one. Run by tst_qmlleak in a build with AddressSanitizer. Before losing

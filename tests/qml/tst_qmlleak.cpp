@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A GPI object that a QML document made and nobody deleted would be reported
 // by LeakSanitizer under the suppressions the QML tests use: they name only
 // what Qt itself never frees, never a whole library or a function every

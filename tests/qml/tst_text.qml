@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 import QtQuick 2.0
 import QtTest 1.0
 import GPISimulator 1.0

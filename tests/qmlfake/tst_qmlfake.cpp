@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Runs the tst_*.qml cases of this folder against the built QML module and the
 // scriptable fake GPI server, which they drive as `FakeServer`: what a QML
 // author sees of a server that is missing, slow or failing.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The configuration parser: text in, every GPI or one error out.
 #include "contract/gpitype.h"
 #include "gpisimconfig.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulator as the plug-in sees it (COM, named events) and as the hardware
 // side drives it (the control API), both in one process and one instance.
 #include "contract/gpiinterfaces.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Two copies of the simulator's library in one process, as two files: the
 // second to serve is refused, once and loudly, so that an application never
 // plays the GPIs of one copy while its GPI objects look at the other's.

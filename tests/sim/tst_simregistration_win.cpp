@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The simulator's self-registration, as regsvr32 runs it: into a scratch key
 // that stands in for the user's and the machine's registry, so that nothing of
 // the real registry changes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A GPI server that misbehaves on purpose, one call at a time, for the tests
 // that prove a hostile server cannot freeze or crash the host.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Every server method the plug-in calls, failing with and without writing its
 // out-parameters, against the object type that calls it: the object neither
 // crashes nor leaks, and shows the failure only as QML may see it.

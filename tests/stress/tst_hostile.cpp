@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A hostile server against every type: calls that hang while the QML side
 // reads, renames, destroys or quits, and results no server should give.
 #include "core/gpipool.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // All eleven types in one QML engine, created from QML, renamed, read, written
 // and destroyed at random for a bounded time, while server threads storm the
 // inputs with events, the server fails at random and now and then holds its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Fails a run that stops making progress. A thread of its own waits with a
 // deadline for the next kick; when none comes in time it prints what the run
 // was doing and the report, then aborts, so that a stall shows where it is

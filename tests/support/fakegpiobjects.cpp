@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The fake server's COM objects: factory, enumerator and GPI objects.
 #include "fakegpistate.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A scriptable stand-in for the GPI server, for Qt Test cases.
 //
 // Constructing a FakeGpiServer registers its class factory for

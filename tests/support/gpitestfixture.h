@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What every Qt suite does around a test against a GPI server: a fresh fake
 // server, a note of what the process holds, and the proof that nothing of it
 // is left once the test's plug-in objects are gone.

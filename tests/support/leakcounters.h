@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What the leak checks count, process-wide, by each system's own means: the
 // port's counters on Linux (leakcounters_port.cpp), the system's on Windows
 // (leakcounters_win.cpp).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // A spy on a signal known by its QMetaMethod, which QSignalSpy takes itself
 // only from Qt 5.14: given in SIGNAL()'s form, which every Qt takes.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The fake server keeps the promises its header makes; the plug-in's tests
 // rely on them.
 #include "core/ownedbstr.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // qmllint over the project's QML: no report on the demo, the simulator's QML
 // and the QML tests, and a report for each wrong name in data/.
 #include <QDir>
@@ -137,7 +140,7 @@ bool isDocumentId(const QString &file, const Report &report)
 
 // Reports that say only what the linter cannot know. Qt 5.15 has no type for
 // a basic-type property declared in QML, nor for one of type var, and of a
-// string it knows only `length`; it looks the values of an enumeration up on
+// string or a list it knows only `length`; it looks the values of an enumeration up on
 // the type named alone, not on the types it derives from, which the engine
 // does (GPIInputBool.Ready is CGPIBase's). Qt 6.4 does not see that a string list, a map or a
 // primitive becomes a JavaScript array, object or value in QML, and its own type information
@@ -146,7 +149,7 @@ bool isToolGap(const Report &report)
 {
     static const QRegularExpression qt5(
         "^Type of property \"\\w+\" not found$|^Type \"var\" of member \"\\w+\" not found$|"
-        "^\"\\w+\" is a string\\. You cannot access |"
+        "^\"\\w+\" is a (string|list)\\. You cannot access |"
         "^Property \"(Null|Loading|Ready|NotFound|NoServer|Error)\" not found on type "
         "\"CGPI\\w+\"$");
     static const QRegularExpression qt6(
@@ -202,6 +205,10 @@ private slots:
                     << dir.filePath(name) << folder.contextProperties;
             }
         }
+        // The type descriptions as a linter reads them: a member of every
+        // property's value.
+        QTest::newRow("every property's type")
+            << QString(GPI_DATA_DIR) + "/everytype.qml" << QStringList();
     }
     void noReports()
     {

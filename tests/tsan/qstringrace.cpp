@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Two threads write into one QString without a lock. Every access the
 // sanitizer sees is made inside Qt's code (the copies of the characters), yet
 // the race is this program's: the report must not be left out.

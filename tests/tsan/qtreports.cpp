@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Leaves out ThreadSanitizer's reports of races that Qt's code has with
 // itself. Qt is not instrumented: of its code the sanitizer sees only the
 // calls into the C library (allocations, copies, descriptors), never the locks

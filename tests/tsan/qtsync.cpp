@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Shows ThreadSanitizer the happens-before edges that Qt makes inside its own,
 // uninstrumented code: QMutex waits on a futex the sanitizer cannot observe,
 // a task reaches its pool thread through the pool's private queue, a queued

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The Win32/COM functions of the portable layer. C linkage and Windows'
 // parameter types, so that any library of the process (a GPI server among
 // them) calls the same single copy in libgpiplatform.

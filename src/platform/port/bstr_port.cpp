@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // OLE's BSTR layout: a 32-bit byte count just before the characters and a
 // terminating NUL after them, so a BSTR can be passed wherever a LPCWSTR goes.
 #include "platform/port/api.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // MultiByteToWideChar for the two code pages the system reads: Windows-1252 as
 // the fixed ANSI code page (never the locale's) and UTF-8.
 #include "platform/port/api.h"

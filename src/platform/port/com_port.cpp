@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // COM activation without apartments: every object is free-threaded, so a class
 // is looked up process-wide and no proxy ever stands between caller and object.
 #include "platform/port/api.h"

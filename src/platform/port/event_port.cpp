@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Events and waits. One lock guards every event, so a wait on several events
 // sees them all at one instant. As in the Windows kernel, SetEvent itself
 // satisfies the blocked waits it can, in arrival order, and wakes exactly those

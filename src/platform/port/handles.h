@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Handle values for kernel-like objects of the port. A handle is an index and a
 // generation, never a pointer: a closed, reused or made-up handle is recognised
 // and refused instead of being dereferenced. Not thread-safe; the owner locks.

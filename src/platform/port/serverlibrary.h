@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Whether a library named in GPI_INPROC_SERVERS may be loaded into the process.
 #pragma once
 

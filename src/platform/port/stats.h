@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Counters of the portable layer that Windows has no equivalent of; tests and
 // benchmarks use them to prove that nothing leaks and nothing wakes needlessly.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The GPISimulator import registers the simulator for as long as the engine
 // that imported it lives, and what it handed out outlives the registration.
 #include "contract/gpiinterfaces.h"
