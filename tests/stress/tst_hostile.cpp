@@ -474,7 +474,7 @@ void tst_Hostile::exitWithLookups()
     QVERIFY(child.waitForStarted());
     while (!child.canReadLine())
         QVERIFY2(child.waitForReadyRead(60000), "the child did not start its lookups");
-    QCOMPARE(child.readLine(), QByteArray("exiting\n"));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("exiting"));
     QElapsedTimer exiting;
     exiting.start();
     QVERIFY2(child.waitForFinished(60000), "the process did not end");

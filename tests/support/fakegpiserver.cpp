@@ -204,7 +204,9 @@ FakeGpiServer::FakeGpiServer() : m_state(std::make_shared<State>())
     if (g_serverCount.fetch_add(1) != 0)
         qFatal("FakeGpiServer: only one server may exist at a time");
     m_state->serverId = ++g_lastServerId;
-    CoInitialize(nullptr);
+    // The thread that owns the server may be its client too, as the plug-in's
+    // pool threads are: both in the multithreaded apartment.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     IClassFactory *factory = createFakeGpiFactory(m_state);
     const HRESULT hr = gpiplatform::registerClassObject(CLSID_GpiEnumerator, factory, &m_cookie);
     factory->Release();

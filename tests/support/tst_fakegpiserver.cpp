@@ -64,7 +64,7 @@ private:
 
 void tst_FakeGpiServer::init()
 {
-    CoInitialize(nullptr);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     m_fixture.start(GpiTestFixture::Server::None);
 }
 

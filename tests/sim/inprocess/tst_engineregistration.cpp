@@ -31,7 +31,8 @@ class tst_EngineRegistration : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QCOMPARE(CoInitialize(nullptr), S_OK); }
+    // A client in the apartment where the simulator registers its class.
+    void init() { QCOMPARE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK); }
     void cleanup() { CoUninitialize(); }
     void registrationLastsAsLongAsTheEngine();
 };
