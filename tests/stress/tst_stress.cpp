@@ -121,6 +121,9 @@ const HRESULT kFaultResults[] = {E_FAIL, E_OUTOFMEMORY, E_POINTER, E_NOINTERFACE
 const char *const kSlowMethods[] = {"FindGpi",      "FindGpi", "NextGpi", "GetEventNames",
                                     "GetEventName", "GetSize", "GetRange"};
 
+// What QML writes to a state output.
+const int kStates[] = {0, 1, 0, 1, 5, -1, INT_MAX, INT_MIN};
+
 QString gpiName(int type, int index)
 {
     return gpiTypeName(GpiType(type)).mid(5) + QLatin1Char('.') + QString::number(index);
@@ -493,7 +496,6 @@ void tst_Stress::read(Entry &entry)
 
 void tst_Stress::write(Entry &entry)
 {
-    static const int states[] = {0, 1, 0, 1, 5, -1, INT_MAX, INT_MIN};
     static const double values[] = {0.0,
                                     0.5,
                                     1.0,
@@ -513,7 +515,7 @@ void tst_Stress::write(Entry &entry)
         }
         Q_FALLTHROUGH();
     case Role::StateOutput:
-        object->setProperty("state", states[m_random.bounded(quint32(std::size(states)))]);
+        object->setProperty("state", kStates[m_random.bounded(quint32(std::size(kStates)))]);
         break;
     case Role::HandleOutput:
         object->setProperty("value", m_random.bounded(4)
@@ -721,12 +723,23 @@ void tst_Stress::settle(QStringList *failures)
 
     // Outputs: one write from QML each (a whole text for a display, whose
     // stored bytes then decode as they were written), then the server holds
-    // what they read.
+    // what they read. A state output is not told of what others or a failed
+    // read did to its GPI, nor of a rename that finds its state there
+    // already: QML may have seen another state until a write that calls
+    // SetState, so its write is of a state it does not read yet.
     for (Entry &entry : outputs) {
-        if (kindOf(entry).role == Role::TextOutput)
+        const Role role = kindOf(entry).role;
+        if (role == Role::TextOutput) {
             entry.object->setProperty("text", randomText());
-        else
+        } else if (role == Role::StateOutput || role == Role::BoolOutput) {
+            const int current = entry.object->property("state").toInt();
+            int state = current;
+            while (state == current)
+                state = kStates[m_random.bounded(quint32(std::size(kStates)))];
+            entry.object->setProperty("state", state);
+        } else {
             write(entry);
+        }
     }
     for (const Entry &entry : outputs) {
         const Role role = kindOf(entry).role;
