@@ -12,6 +12,9 @@ QtObject {
     id: host
 
     property bool pressed: false
+    // Set by each object's completed lookup: valid alone can precede it, and a
+    // write made meanwhile is held until the lookup is swapped in.
+    property int completed: 0
 
     function fail(why) {
         console.error("host.qml: " + why)
@@ -19,7 +22,8 @@ QtObject {
     }
 
     function connected() {
-        if (key.isValid !== 1 || lamp.isValid !== 1 || pressed)
+        completed += 1
+        if (completed < 2 || pressed)
             return
         pressed = true
         if (!GpiSimulator.press("Play"))
