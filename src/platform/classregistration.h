@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Registration of a class object of this process where the plug-in finds it:
 // its enumerators are created on pool threads, which are in the
 // multithreaded apartment, and Windows looks a registration up in the
