@@ -129,8 +129,7 @@ int main(int argc, char **argv)
             s.object = std::make_unique<CGPIOutputCommand>();
             break;
         }
-        s.input = type == GPIT_InputBool || type == GPIT_InputHandle || type == GPIT_InputWheel ||
-                  type == GPIT_Sensor;
+        s.input = gpiIsInput(type);
         Countdown done(1);
         QObject::connect(s.object.get(), &CGPIBase::initComplete, [&] { done.tick(); });
         s.object->setName(QStringLiteral("%1.a").arg(gpiTypeName(type)));

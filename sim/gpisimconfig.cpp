@@ -24,12 +24,6 @@ constexpr int kMaxNameLength = 256;
 constexpr int kMaxLines = 64;
 constexpr int kMaxChars = 256;
 
-bool isStateType(int type)
-{
-    return type == GPIT_OutputBool || type == GPIT_InputBool || type == GPIT_OutputCommand ||
-           type == GPIT_InputCommand || type == GPIT_AutoDetect;
-}
-
 // The fields each type accepts besides "name" and "type".
 QStringList fieldsOf(int type)
 {
@@ -226,7 +220,7 @@ QString checkReferences(const QVector<GpiDefinition> &gpis, const QHash<QString,
                                .arg(quoted(definition.led));
         for (int m = 0; m < definition.members.size(); ++m) {
             const QString &member = definition.members[m];
-            if (!isStateType(typeOf(member)))
+            if (!gpiIsSwitch(typeOf(member)))
                 return where + QStringLiteral("member %1 is not a button, LED, command or "
                                               "auto-detect GPI of this file")
                                    .arg(quoted(member));

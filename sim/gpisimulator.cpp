@@ -22,19 +22,6 @@ namespace {
 // eating the memory.
 constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
 
-bool isStateType(int type)
-{
-    return type == GPIT_OutputBool || type == GPIT_InputBool || type == GPIT_OutputCommand ||
-           type == GPIT_InputCommand || type == GPIT_AutoDetect || type == GPIT_SynchroByOr ||
-           type == GPIT_SynchroByAnd || type == GPIT_SynchroByExcl;
-}
-
-bool isOutputState(int type)
-{
-    return type == GPIT_OutputBool || type == GPIT_OutputCommand || type == GPIT_InputCommand ||
-           type == GPIT_AutoDetect;
-}
-
 GpiSimConfig::Result load(const QString &path)
 {
     if (path.isEmpty())
@@ -212,16 +199,15 @@ bool GpiSimulator::setSensor(const QString &name, double reading)
 int GpiSimulator::state(const QString &name) const
 {
     return readGpi(*m_server, name, 0, [](const SimGpi &gpi, int fallback) {
-        return isStateType(gpi.definition.type) ? gpi.state : fallback;
+        const int type = gpi.definition.type;
+        return gpiIsSwitch(type) || gpiIsSynchro(type) ? gpi.state : fallback;
     });
 }
 
 int GpiSimulator::handleValue(const QString &name) const
 {
     return readGpi(*m_server, name, 0, [](const SimGpi &gpi, int fallback) {
-        const bool handle =
-            gpi.definition.type == GPIT_InputHandle || gpi.definition.type == GPIT_OutputHandle;
-        return handle ? gpi.raw : fallback;
+        return gpiIsHandle(gpi.definition.type) ? gpi.raw : fallback;
     });
 }
 
@@ -254,7 +240,7 @@ QList<int> GpiSimulator::pulseHistory(const QString &name) const
 bool GpiSimulator::isPulsing(const QString &name) const
 {
     return readGpi(*m_server, name, false, [](const SimGpi &gpi, bool fallback) {
-        return isOutputState(gpi.definition.type) ? gpi.pulseEnd.has_value() : fallback;
+        return gpiIsStateOutput(gpi.definition.type) ? gpi.pulseEnd.has_value() : fallback;
     });
 }
 

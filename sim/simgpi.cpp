@@ -28,11 +28,6 @@ QString sanitised(const QString &name)
     return out;
 }
 
-bool isSynchro(int type)
-{
-    return type == GPIT_SynchroByOr || type == GPIT_SynchroByAnd || type == GPIT_SynchroByExcl;
-}
-
 } // namespace
 
 SimGpi::SimGpi(const GpiDefinition &gpiDefinition) : definition(gpiDefinition)
@@ -142,7 +137,7 @@ void SimGpi::setOutputState(int newState, QStringList &changed)
 
 void SimGpi::recompute(QStringList &changed, bool initial)
 {
-    if (!isSynchro(definition.type))
+    if (!gpiIsSynchro(definition.type))
         return;
     int on = 0;
     for (const std::shared_ptr<SimGpi> &member : members)

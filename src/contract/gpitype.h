@@ -34,3 +34,38 @@ int gpiTypeValue(const QString &name);
 // Exact, case-sensitive; anything that is not the name of 0..11 gives
 // GPIT_AutoDetect.
 GpiType gpiTypeFromName(const QString &name);
+
+// The families of types, one predicate each; they take any int, as a
+// configuration or the server may give one out of range.
+
+// A two-valued state of its own: what a synchro set gathers.
+constexpr bool gpiIsSwitch(int type)
+{
+    return type == GPIT_OutputBool || type == GPIT_InputBool || type == GPIT_OutputCommand ||
+           type == GPIT_InputCommand || type == GPIT_AutoDetect;
+}
+
+// The switches the client writes and pulses.
+constexpr bool gpiIsStateOutput(int type)
+{
+    return gpiIsSwitch(type) && type != GPIT_InputBool;
+}
+
+// A state derived from the switches of its set.
+constexpr bool gpiIsSynchro(int type)
+{
+    return type == GPIT_SynchroByOr || type == GPIT_SynchroByAnd || type == GPIT_SynchroByExcl;
+}
+
+// A raw value, the handle types'.
+constexpr bool gpiIsHandle(int type)
+{
+    return type == GPIT_InputHandle || type == GPIT_OutputHandle;
+}
+
+// Read through the input interface, the server signalling each change.
+constexpr bool gpiIsInput(int type)
+{
+    return type == GPIT_InputBool || type == GPIT_InputHandle || type == GPIT_InputWheel ||
+           type == GPIT_Sensor;
+}

@@ -5,13 +5,6 @@
 
 #include <algorithm>
 
-const QLoggingCategory &lcGpiEnumerator()
-{
-    // Never destroyed: the pool's threads may log while the process ends.
-    static const QLoggingCategory *const category = new QLoggingCategory("GPIEnumerator");
-    return *category;
-}
-
 namespace {
 
 // The status a completed run for `name`, which met `outcome`, ends in.

@@ -8,7 +8,6 @@
 #include "core/creationrunner.h"
 #include "core/gpiconnection.h"
 
-#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
@@ -16,8 +15,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-Q_DECLARE_LOGGING_CATEGORY(lcGpiEnumerator)
 
 // Base of every GPI object: owns the object's connection to the GPI server
 // and turns each new `name` into a GPI object in the background, one creation

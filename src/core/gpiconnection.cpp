@@ -3,7 +3,7 @@
 
 #include "core/gpiconnection.h"
 
-#include "core/gpibase.h"
+#include "core/gpilog.h"
 #include "core/gpipool.h"
 #include "core/ownedbstr.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/gpipool.h"
 
-#include "core/gpibase.h"
+#include "core/gpilog.h"
 
 #include <QCoreApplication>
 #include <QFutureInterface>

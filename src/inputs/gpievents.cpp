@@ -3,7 +3,7 @@
 
 #include "inputs/gpievents.h"
 
-#include "core/gpibase.h"
+#include "core/gpilog.h"
 #include "inputs/eventregistry.h"
 
 #include <atomic>

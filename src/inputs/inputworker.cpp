@@ -3,7 +3,7 @@
 
 #include "inputs/inputworker.h"
 
-#include "core/gpibase.h"
+#include "core/gpilog.h"
 #include "core/gpioutcome.h"
 #include "inputs/eventhandler.h"
 #include "inputs/eventregistry.h"

@@ -22,7 +22,8 @@
 
 #include <QtQml/qqml.h>
 
-// In registration order, as the plug-in's own table.
+// In registration order, as gpiqmltypes.h lists them (the plug-in's test
+// checks the generated description against that list).
 struct CGPIOutputBoolForeign
 {
     Q_GADGET

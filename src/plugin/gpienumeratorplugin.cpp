@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "plugin/gpienumeratorplugin.h"
+#include "plugin/gpiqmltypes.h"
 
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
@@ -19,16 +20,7 @@
 
 void CGPIEnumeratorPlugin::registerTypes(const char *uri)
 {
-    // The order is part of the module: type ids follow it.
-    qmlRegisterType<CGPIOutputBool>(uri, 1, 0, "GPIOutputBool");
-    qmlRegisterType<CGPIInputBool>(uri, 1, 0, "GPIInputBool");
-    qmlRegisterType<CGPIInputHandle>(uri, 1, 0, "GPIInputHandle");
-    qmlRegisterType<CGPIOutputHandle>(uri, 1, 0, "GPIOutputHandle");
-    qmlRegisterType<CGPIList>(uri, 1, 0, "GPIList");
-    qmlRegisterType<CGPISensor>(uri, 1, 0, "GPISensor");
-    qmlRegisterType<CGPIInputWheel>(uri, 1, 0, "GPIInputWheel");
-    qmlRegisterType<CGPIOutputText>(uri, 1, 0, "GPIOutputText");
-    qmlRegisterType<CGPIOutputCommand>(uri, 1, 0, "GPIOutputCommand");
-    qmlRegisterType<CGPIAutoDetect>(uri, 1, 0, "GPIAutoDetect");
-    qmlRegisterType<CGPIInputCommand>(uri, 1, 0, "GPIInputCommand");
+#define GPI_REGISTER(className, qmlName, gpiType) qmlRegisterType<className>(uri, 1, 0, #qmlName);
+    GPI_QML_TYPES(GPI_REGISTER)
+#undef GPI_REGISTER
 }

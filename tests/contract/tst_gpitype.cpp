@@ -14,6 +14,8 @@ private slots:
     void byValue();
     void fromName_data();
     void fromName();
+    void families_data();
+    void families();
 };
 
 void tst_GpiType::byValue_data()
@@ -79,6 +81,48 @@ void tst_GpiType::fromName()
     QFETCH(int, value);
     QCOMPARE(int(gpiTypeFromName(name)), type);
     QCOMPARE(gpiTypeValue(name), value);
+}
+
+void tst_GpiType::families_data()
+{
+    QTest::addColumn<int>("value");
+    // The families the value belongs to, in the order families() names them.
+    QTest::addColumn<QStringList>("families");
+
+    QTest::newRow("OutputBool") << 0 << QStringList{"switch", "state output"};
+    QTest::newRow("InputBool") << 1 << QStringList{"switch", "input"};
+    QTest::newRow("OutputHandle") << 2 << QStringList{"handle"};
+    QTest::newRow("InputHandle") << 3 << QStringList{"handle", "input"};
+    QTest::newRow("Sensor") << 4 << QStringList{"input"};
+    QTest::newRow("SynchroByOr") << 5 << QStringList{"synchro"};
+    QTest::newRow("SynchroByAnd") << 6 << QStringList{"synchro"};
+    QTest::newRow("SynchroByExcl") << 7 << QStringList{"synchro"};
+    QTest::newRow("InputWheel") << 8 << QStringList{"input"};
+    QTest::newRow("OutputText") << 9 << QStringList{};
+    QTest::newRow("OutputCommand") << 10 << QStringList{"switch", "state output"};
+    QTest::newRow("InputCommand") << 11 << QStringList{"switch", "state output"};
+    QTest::newRow("AutoDetect") << 12 << QStringList{"switch", "state output"};
+    // A configuration's unknown type, and the server's out of range.
+    QTest::newRow("-1") << -1 << QStringList{};
+    QTest::newRow("13") << 13 << QStringList{};
+}
+
+void tst_GpiType::families()
+{
+    QFETCH(int, value);
+    QFETCH(QStringList, families);
+    QStringList found;
+    if (gpiIsSwitch(value))
+        found << "switch";
+    if (gpiIsStateOutput(value))
+        found << "state output";
+    if (gpiIsSynchro(value))
+        found << "synchro";
+    if (gpiIsHandle(value))
+        found << "handle";
+    if (gpiIsInput(value))
+        found << "input";
+    QCOMPARE(found, families);
 }
 
 QTEST_APPLESS_MAIN(tst_GpiType)

@@ -27,12 +27,6 @@ void check(bool condition, const char *what)
         fail(what);
 }
 
-bool isStateType(int type)
-{
-    return type == GPIT_OutputBool || type == GPIT_InputBool || type == GPIT_OutputCommand ||
-           type == GPIT_InputCommand || type == GPIT_AutoDetect;
-}
-
 bool sameDefinition(const GpiDefinition &a, const GpiDefinition &b)
 {
     const auto same = [](double x, double y) { return x == y || (x != x && y != y); };
@@ -73,7 +67,7 @@ void checkSet(const QVector<GpiDefinition> &gpis)
                   definition.members.size(),
               "no member twice");
         for (const QString &member : definition.members)
-            check(isStateType(types.value(member, -1)), "members are state GPIs of the set");
+            check(gpiIsSwitch(types.value(member, -1)), "members are state GPIs of the set");
     }
 }
 

@@ -3,6 +3,7 @@
 
 // The plug-in as the QML engine loads it, from the built module folder.
 #include "gpitestfixture.h"
+#include "plugin/gpiqmltypes.h"
 #include "qmltypeid.h"
 
 #include <QDir>
@@ -34,17 +35,9 @@ struct Registered
 
 // In registration order.
 const Registered kTypes[] = {
-    {"GPIOutputBool", "CGPIOutputBool", GPIT_OutputBool},
-    {"GPIInputBool", "CGPIInputBool", GPIT_InputBool},
-    {"GPIInputHandle", "CGPIInputHandle", GPIT_InputHandle},
-    {"GPIOutputHandle", "CGPIOutputHandle", GPIT_OutputHandle},
-    {"GPIList", "CGPIList", GPIT_OutputBool},
-    {"GPISensor", "CGPISensor", GPIT_Sensor},
-    {"GPIInputWheel", "CGPIInputWheel", GPIT_InputWheel},
-    {"GPIOutputText", "CGPIOutputText", GPIT_OutputText},
-    {"GPIOutputCommand", "CGPIOutputCommand", GPIT_OutputCommand},
-    {"GPIAutoDetect", "CGPIAutoDetect", GPIT_AutoDetect},
-    {"GPIInputCommand", "CGPIInputCommand", GPIT_InputCommand},
+#define GPI_ROW(className, qmlName, gpiType) {#qmlName, #className, gpiType},
+    GPI_QML_TYPES(GPI_ROW)
+#undef GPI_ROW
 };
 
 bool isList(const Registered &type)
@@ -204,8 +197,9 @@ private slots:
         QVERIFY2(errors.contains("is not a type"), qPrintable(errors));
     }
 
-    // Qt Quick Designer's library: each type has one entry, and the bindings
-    // the entry puts into a form make a valid object of that type.
+    // Qt Quick Designer's library: each type of the module's list has one
+    // entry, under its family, and the bindings the entry puts into a form
+    // make a valid object of that type.
     void designerEntries_data()
     {
         QTest::addColumn<int>("index");
@@ -229,6 +223,13 @@ private slots:
                                         [&](const QString &e) { return e.contains(typeName); });
         QVERIFY(entry != entries.end());
         QVERIFY(entry->contains("requiredImport: \"GPIEnumerator\""));
+        const char *category = isList(type)            ? "Enumeration"
+                               : gpiIsInput(type.type) ? "Inputs"
+                                                       : "Outputs";
+        QVERIFY(entry->contains(QString("category: \"GPIEnumerator - %1\"").arg(category)));
+        // What a state output gives its GPI once found.
+        QCOMPARE(entry->contains("Property { name: \"state\""),
+                 !isList(type) && gpiIsStateOutput(type.type));
         QByteArray bindings;
         const QRegularExpression property(
             "Property \\{ name: \"(\\w+)\"; type: \"\\w+\"; value: ([^}]+) \\}");

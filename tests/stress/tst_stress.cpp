@@ -320,8 +320,7 @@ void tst_Stress::buildModel()
             gpi.textLines = int(m_random.bounded(4));
             gpi.textChars = int(m_random.bounded(30));
             server.addGpi(gpi);
-            if (type == GPIT_InputBool || type == GPIT_InputHandle || type == GPIT_InputWheel ||
-                type == GPIT_Sensor)
+            if (gpiIsInput(type))
                 m_inputGpis << gpi.name;
         }
     }

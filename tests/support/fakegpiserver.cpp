@@ -16,12 +16,6 @@
 namespace {
 std::atomic<int> g_serverCount{0};
 std::atomic<int> g_lastServerId{0};
-
-bool hasEvents(GpiType type)
-{
-    return type == GPIT_InputBool || type == GPIT_InputHandle || type == GPIT_InputWheel ||
-           type == GPIT_Sensor;
-}
 } // namespace
 
 // --- State ------------------------------------------------------------------
@@ -123,7 +117,7 @@ const QList<std::shared_ptr<FakeGpi>> &FakeGpiServer::State::named(const QString
 void FakeGpiServer::State::resolveEventNames(FakeGpi &gpi) const
 {
     const QString prefix = QStringLiteral("FakeGpi%1.%2.").arg(serverId).arg(gpi.name);
-    const bool events = hasEvents(gpi.type);
+    const bool events = gpiIsInput(gpi.type);
     if (gpi.firstEvent.isNull())
         gpi.firstEvent = events ? prefix + QLatin1String("first") : QLatin1String("");
     if (gpi.secondEvent.isNull())
