@@ -543,10 +543,11 @@ void tst_GpiBase::noServer()
     observe(&gpi, &events);
     QSignalSpy validChanged(&gpi, &CGPIBase::validChanged);
 
+    // Without a server Wine takes seconds to say so.
     gpi.setName("X");
-    QTRY_COMPARE(events, completions({"X"}));
+    QTRY_COMPARE_WITH_TIMEOUT(events, completions({"X"}), 60000);
     gpi.setName("Y");
-    QTRY_COMPARE(events, completions({"X", "Y"}));
+    QTRY_COMPARE_WITH_TIMEOUT(events, completions({"X", "Y"}), 60000);
 
     QCOMPARE(gpi.isValid(), 0);
     QCOMPARE(validChanged.count(), 2);

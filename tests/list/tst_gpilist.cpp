@@ -328,7 +328,8 @@ void tst_GpiList::failuresGiveEmptyList()
     }
     const int fetchesBefore = typeSpy.count();
     list.setType("GPIT_SynchroByExcl");
-    QTRY_COMPARE(typeSpy.count(), fetchesBefore + 1);
+    // Without a server Wine takes seconds to say so.
+    QTRY_COMPARE_WITH_TIMEOUT(typeSpy.count(), fetchesBefore + 1, 60000);
 
     QVERIFY(list.list().isEmpty());
     QCOMPARE(list.type(), QStringLiteral("GPIT_SynchroByExcl"));

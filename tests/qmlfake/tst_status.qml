@@ -74,7 +74,8 @@ TestCase {
                 FakeServer.release(held)
             }
         }
-        done.wait()
+        // A bound, not a timing: without a server Wine takes seconds to say so.
+        done.wait(60000)
     }
 
     function test_status_data() {
@@ -153,7 +154,8 @@ TestCase {
         var done = spy(object, type.list ? "initListComplete" : "initComplete")
         object.retry()
         compare(object.status, statusOf(type, "Loading"))
-        done.wait()
+        // A bound, not a timing: without a server Wine takes seconds to say so.
+        done.wait(60000)
         compare(object.status, statusOf(type, "Ready"))
         compare(object.errorString, "")
         if (type.list)

@@ -54,7 +54,7 @@ bool commitName(CGPIBase &object, const QString &name)
 {
     QSignalSpy done(&object, &CGPIBase::initComplete);
     object.setName(name);
-    return (done.count() > 0 || done.wait(10000)) && object.name() == name;
+    return (done.count() > 0 || done.wait(60000)) && object.name() == name;
 }
 
 namespace {
