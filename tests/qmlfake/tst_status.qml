@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-import QtQuick 2.11
-import QtTest 1.11
+import QtQuick 2.0
+import QtTest 1.2
 import GPIEnumerator 1.0
 
-// What a QML author can tell from `status` and `errorString` alone, for every
+// What a QML author can tell from status and errorString alone, for every
 // type, against a server that is missing, holds a call or fails one.
 TestCase {
     id: root
@@ -28,7 +28,7 @@ TestCase {
     ]
 
     // Each case: how the server is set up and what the object then shows.
-    // `held` is the call held open while the status is read.
+    // held names the call held open while the status is read.
     readonly property var cases: [
         { tag: "no server", server: false, status: "NoServer", error: true },
         { tag: "unknown name", gpiName: "Other", status: "NotFound", error: true, named: true },
