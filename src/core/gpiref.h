@@ -32,12 +32,7 @@ public:
     // Another interface of the object, as ComPtr::query gives it.
     template <class Other> ComPtr<Other> query(REFIID iid) const
     {
-        if (!m_ptr)
-            return {};
-        void *found = nullptr;
-        if (FAILED(m_ptr->QueryInterface(iid, &found)))
-            return {};
-        return ComPtr<Other>::adopt(static_cast<Other *>(found));
+        return ComPtr<Other>::queried(m_ptr.get(), iid);
     }
 
 private:

@@ -50,12 +50,18 @@ public:
     // handed out a pointer (a pointer given with a failure code is not ours).
     template <class Other> ComPtr<Other> query(REFIID iid) const
     {
-        if (!m_ptr)
+        return ComPtr<Other>::queried(m_ptr, iid);
+    }
+
+    // The interface `iid` of `object` (null allowed), as query() gives it.
+    static ComPtr queried(IUnknown *object, REFIID iid)
+    {
+        if (!object)
             return {};
         void *found = nullptr;
-        if (FAILED(m_ptr->QueryInterface(iid, &found)))
+        if (FAILED(object->QueryInterface(iid, &found)))
             return {};
-        return ComPtr<Other>::adopt(static_cast<Other *>(found));
+        return adopt(static_cast<Interface *>(found));
     }
 
 private:
