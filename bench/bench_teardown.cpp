@@ -8,6 +8,7 @@
 #include "benchreport.h"
 #include "latencyprobe.h"
 
+#include "childprocess.h"
 #include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "inputs/inputbool.h"
@@ -79,10 +80,7 @@ struct ExitRuns
 ExitRuns runExitChildren(bool slow, int runs)
 {
     constexpr int kAtOnce = 8;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":detect_leaks=0"));
+    QProcessEnvironment environment = environmentWithoutLeakCheck();
     ExitRuns result;
     while (result.runs < runs) {
         const int batch = std::min(kAtOnce, runs - result.runs);
@@ -191,10 +189,7 @@ int main(int argc, char **argv)
 
     // A process whose lookup never returns, from start to exit.
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":detect_leaks=0"));
+    QProcessEnvironment environment = environmentWithoutLeakCheck();
     child.setProcessEnvironment(environment);
     const long long spawned = benchNowNs();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hung-child")});

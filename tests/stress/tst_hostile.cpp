@@ -3,6 +3,7 @@
 
 // A hostile server against every type: calls that hang while the QML side
 // reads, renames, destroys or quits, and results no server should give.
+#include "childprocess.h"
 #include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "gpitestfixture.h"
@@ -417,10 +418,7 @@ void tst_Hostile::quitWhileHung()
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // What the child leaves to the end of the process on purpose (the stuck
     // task, its server) is no leak to report.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":detect_leaks=0"));
+    QProcessEnvironment environment = environmentWithoutLeakCheck();
     // Warnings to stderr, also where Qt would send them to the debugger.
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
@@ -463,11 +461,8 @@ void tst_Hostile::exitWithLookups()
     QFETCH(int, handlerMs);
     QFETCH(QString, warning);
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The objects are left alive at exit on purpose.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":detect_leaks=0"));
+    QProcessEnvironment environment = environmentWithoutLeakCheck();
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), lookups});
