@@ -347,7 +347,8 @@ void tst_GpiList::serverThatComesLate()
     CGPIList list;
     QSignalSpy typeSpy(&list, &CGPIList::typeChange);
     list.setType("GPIT_InputBool");
-    QVERIFY(typeSpy.wait());
+    // Without a server Wine takes seconds to say so.
+    QVERIFY(typeSpy.wait(60000));
     QVERIFY(list.list().isEmpty());
 
     m_fixture.start();
