@@ -3,13 +3,17 @@
 
 #include "inputs/inputbool.h"
 
+#include "core/gpipool.h"
 #include "core/ownedbstr.h"
 
-CGPIInputBool::CGPIInputBool(QObject *parent) : CGPIInputTypeBase(parent, GPIT_InputBool) {}
+#include <memory>
 
-QString CGPIInputBool::properLEDGPIName()
+namespace {
+
+// What the input's LED extension names; empty without one.
+QString ledNameOf(IVelInputGPI *input)
 {
-    const auto ext = input().query<IGpiInputBoolExt>(IID_IGpiInputBoolExt);
+    const auto ext = ComPtr<IGpiInputBoolExt>::queried(input, IID_IGpiInputBoolExt);
     OwnedBstr name;
     if (!ext)
         return QString();
@@ -19,4 +23,30 @@ QString CGPIInputBool::properLEDGPIName()
         return QString();
     }
     return name.toQString();
+}
+
+} // namespace
+
+CGPIInputBool::CGPIInputBool(QObject *parent) : CGPIInputTypeBase(parent, GPIT_InputBool) {}
+
+QString CGPIInputBool::properLEDGPIName()
+{
+    return ledNameOf(input().get());
+}
+
+CGPIInputTypeBase::ExtraRead CGPIInputBool::extraRead()
+{
+    auto led = std::make_shared<QString>();
+    return {[led](IVelInputGPI *input) {
+                GpiPool::call("GetProperLEDGPIName", [&] {
+                    *led = ledNameOf(input);
+                    return S_OK;
+                });
+            },
+            [this, led] {
+                if (*led == m_ledGPIName)
+                    return;
+                m_ledGPIName = *led;
+                emit ledGPINameChanged();
+            }};
 }

@@ -35,7 +35,8 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
     auto setUp = std::make_shared<SetUp>();
     setUp->input = m_input;
     setUp->reads = m_reads;
-    auto work = [gpis = connection(), setUp, name] {
+    ExtraRead extra = extraRead();
+    auto work = [gpis = connection(), setUp, name, read = std::move(extra.read)] {
         if (!name.isEmpty()) {
             setUp->input = gpis->lookup<IVelInputGPI>(name, IID_IVelInputGPI);
             setUp->kept = false;
@@ -64,8 +65,14 @@ CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
         setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
             return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
         }));
+        if (read)
+            read(setUp->input.get());
     };
-    return {work, [this, setUp] { apply(*setUp); }};
+    return {work, [this, setUp, apply = std::move(extra.apply)] {
+                this->apply(*setUp);
+                if (apply)
+                    apply();
+            }};
 }
 
 void CGPIInputTypeBase::apply(SetUp &setUp)

@@ -26,6 +26,15 @@ signals:
 protected:
     Run creation(const QString &name) override;
     const GpiRef<IVelInputGPI> &input() const { return m_input; }
+    // A type's own read of the input a set-up ends with: `read` runs on the
+    // pool after the base's set-up, `apply` on the object's thread after the
+    // swap. Prepared with each creation.
+    struct ExtraRead
+    {
+        std::function<void(IVelInputGPI *input)> read;
+        std::function<void()> apply;
+    };
+    virtual ExtraRead extraRead() { return {}; }
 
 private slots:
     void OnEvent();

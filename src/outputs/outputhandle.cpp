@@ -41,6 +41,8 @@ struct SetUp
     GpiRef<IGpiOutputHandle> handle;
     Range range;
     bool written = false;
+    bool found = false;
+    bool adopted = false;
     int raw = 0;
 };
 
@@ -68,10 +70,17 @@ float CGPIOutputHandle::fractionOf(int raw) const
     return static_cast<float>(offset) / static_cast<float>(span);
 }
 
+void CGPIOutputHandle::setAdoptValue(bool adopt)
+{
+    if (m_adopt->exchange(adopt) != adopt)
+        emit adoptValueChanged();
+}
+
 void CGPIOutputHandle::setValue(const float &value)
 {
     if (!std::isfinite(value))
         return;
+    m_mayAdopt = false;
     if (!writesHeld()) {
         send(value);
         return;
@@ -107,7 +116,8 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
     auto setUp = std::make_shared<SetUp>();
     setUp->handle = m_handle;
     setUp->range = {m_minimum, m_maximum, m_startValue};
-    auto work = [gpis = connection(), setUp, name] {
+    const std::shared_ptr<std::atomic<bool>> adopt = m_mayAdopt ? m_adopt : nullptr;
+    auto work = [gpis = connection(), setUp, name, adopt] {
         if (!name.isEmpty())
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
@@ -115,6 +125,12 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
                 return setUp->handle->GetRange(&range.minimum, &range.maximum, &range.start);
             })))
             return;
+        setUp->found = static_cast<bool>(setUp->handle);
+        if (setUp->found && adopt && adopt->load()) {
+            setUp->adopted = SUCCEEDED(
+                GpiOutcome::call("GetValue", [&] { return setUp->handle->GetValue(&setUp->raw); }));
+            return;
+        }
         // Also without a GPI, on the range kept from before: only the last
         // raw value moves then.
         setUp->raw = rawOf(range, static_cast<float>(range.start));
@@ -124,10 +140,13 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
     };
     return {work, [this, setUp] {
                 m_handle = setUp->handle;
+                if (setUp->found)
+                    m_mayAdopt = false;
                 m_minimum = setUp->range.minimum;
                 m_maximum = setUp->range.maximum;
                 m_startValue = setUp->range.start;
-                if (setUp->written)
+                // A held value is announced by its own write.
+                if (setUp->written || (setUp->adopted && !m_heldRaw))
                     announce(setUp->raw);
             }};
 }

@@ -6,6 +6,8 @@
 #include "core/gpibase.h"
 #include "core/gpiref.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // An analogue output: QML sees the GPI's raw integer as a fraction of the
@@ -14,6 +16,7 @@ class CGPIOutputHandle : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(bool adoptValue READ adoptValue WRITE setAdoptValue NOTIFY adoptValueChanged)
 
 public:
     explicit CGPIOutputHandle(QObject *parent = nullptr);
@@ -22,9 +25,14 @@ public:
     float value() const;
     // Not clamped to the range; a NaN or infinite fraction is ignored.
     void setValue(const float &value);
+    // Whether the first GPI found gives `value` instead of being driven to
+    // its start value. Read when that lookup decides, whenever it was set.
+    bool adoptValue() const { return m_adopt->load(std::memory_order_relaxed); }
+    void setAdoptValue(bool adopt);
 
 signals:
     void valueChanged();
+    void adoptValueChanged();
 
 protected:
     Run creation(const QString &name) override;
@@ -47,4 +55,8 @@ private:
     int m_maximum = 0;
     int m_minimum = 0;
     int m_startValue = 0;
+    // Shared with the set-ups, which may start before it is set.
+    const std::shared_ptr<std::atomic<bool>> m_adopt = std::make_shared<std::atomic<bool>>(false);
+    // Until a GPI of the server is swapped in or QML writes a value.
+    bool m_mayAdopt = true;
 };

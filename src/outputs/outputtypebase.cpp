@@ -12,6 +12,7 @@ struct SetUp
 {
     GpiRef<IVelOutputGPI> output;
     bool changed = false;
+    bool found = false;
 };
 
 } // namespace
@@ -28,8 +29,15 @@ int CGPIOutputTypeBase::state() const
     return current;
 }
 
+void CGPIOutputTypeBase::setAdoptState(bool adopt)
+{
+    if (m_adopt->exchange(adopt) != adopt)
+        emit adoptStateChanged();
+}
+
 void CGPIOutputTypeBase::setState(const int &state)
 {
+    m_mayAdopt = false;
     if (!writesHeld()) {
         if (writeState(state))
             emit stateChanged();
@@ -65,13 +73,22 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->output = m_output;
-    auto work = [gpis = connection(), setUp, name] {
+    const std::shared_ptr<std::atomic<bool>> adopt = m_mayAdopt ? m_adopt : nullptr;
+    auto work = [gpis = connection(), setUp, name, adopt] {
         // Carried over so that a rename never changes what `state` reads.
         int saved = 0;
         if (setUp->output)
             GpiPool::call("GetState", [&] { return setUp->output->GetState(&saved); });
         if (!name.isEmpty())
             setUp->output = gpis->lookup<IVelOutputGPI>(name, IID_IVelOutputGPI);
+        setUp->found = static_cast<bool>(setUp->output);
+        if (setUp->found && adopt && adopt->load()) {
+            int current = 0;
+            if (SUCCEEDED(GpiOutcome::call("GetState",
+                                           [&] { return setUp->output->GetState(&current); })))
+                setUp->changed = current != saved;
+            return;
+        }
         if (!setUp->output) {
             void *fallback = nullptr;
             if (SUCCEEDED(CGPIDefaultOuptut::Create(nullptr, &fallback)) && fallback)
@@ -89,6 +106,8 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
     };
     return {work, [this, setUp] {
                 m_output = setUp->output;
+                if (setUp->found)
+                    m_mayAdopt = false;
                 // A held state is announced by its own write.
                 if (setUp->changed && !m_heldState)
                     emit stateChanged();

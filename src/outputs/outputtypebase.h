@@ -6,6 +6,8 @@
 #include "core/gpibase.h"
 #include "core/gpiref.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // A GPI whose value is one integer state that QML sets. Without a GPI of the
@@ -15,6 +17,7 @@ class CGPIOutputTypeBase : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(bool adoptState READ adoptState WRITE setAdoptState NOTIFY adoptStateChanged)
 
 public:
     CGPIOutputTypeBase(QObject *parent, GpiType type);
@@ -23,9 +26,15 @@ public:
     // A state written while a lookup is pending reads as written.
     int state() const;
     void setState(const int &state);
+    // Whether the first GPI found takes `state` from the GPI instead of
+    // being driven to it, so that a second page on a lit tally keeps it lit.
+    // Read when that lookup decides, whenever it was set.
+    bool adoptState() const { return m_adopt->load(std::memory_order_relaxed); }
+    void setAdoptState(bool adopt);
 
 signals:
     void stateChanged();
+    void adoptStateChanged();
 
 protected:
     // What a held write is of.
@@ -47,4 +56,9 @@ private:
     GpiRef<IVelOutputGPI> m_output;
     // The state written while writes are held.
     std::optional<int> m_heldState;
+    // Shared with the set-ups, which may start before it is set.
+    const std::shared_ptr<std::atomic<bool>> m_adopt = std::make_shared<std::atomic<bool>>(false);
+    // Until a GPI of the server is swapped in or QML writes a state: what
+    // there is to adopt then is still the GPI's own.
+    bool m_mayAdopt = true;
 };

@@ -85,13 +85,23 @@ void tst_InputBool::metaObjects()
         owner = metaObject->superClass();
         QCOMPARE(owner->className(), "CGPIInputTypeBase");
         QByteArrayList own;
+        QByteArrayList signalList;
         for (int i = metaObject->methodOffset(); i < metaObject->methodCount(); ++i) {
-            QCOMPARE(metaObject->method(i).methodType(), QMetaMethod::Method);
             QCOMPARE(metaObject->method(i).access(), QMetaMethod::Public);
-            own << metaObject->method(i).methodSignature();
+            if (metaObject->method(i).methodType() == QMetaMethod::Signal)
+                signalList << metaObject->method(i).methodSignature();
+            else
+                own << metaObject->method(i).methodSignature();
+            QVERIFY(metaObject->method(i).methodType() != QMetaMethod::Slot);
         }
         QCOMPARE(own, invokables);
-        QCOMPARE(metaObject->propertyCount(), metaObject->propertyOffset());
+        // Appended: the LED name's notification.
+        QCOMPARE(signalList, QByteArrayList{"ledGPINameChanged()"});
+        QCOMPARE(metaObject->propertyCount() - metaObject->propertyOffset(), 1);
+        const QMetaProperty led = metaObject->property(metaObject->propertyOffset());
+        QCOMPARE(led.name(), "ledGPIName");
+        QVERIFY(!led.isWritable());
+        QCOMPARE(led.notifySignal().methodSignature(), QByteArray("ledGPINameChanged()"));
     }
     QCOMPARE(owner->superClass(), &CGPIBase::staticMetaObject);
 
@@ -267,6 +277,25 @@ void tst_InputBool::properLEDGPIName()
     QVERIFY(input);
     QCOMPARE(input->properLEDGPIName(), expected);
     QCOMPARE(input->properLEDGPIName(), expected);
+    QCOMPARE(input->ledGPIName(), expected);
+
+    // The property follows each lookup, and says so only when it changes.
+    server().clearFaults();
+    FakeGpi other = gpi;
+    other.name = QStringLiteral("Other");
+    other.ledName = QStringLiteral("LED Other");
+    other.offersBoolExt = true;
+    server().addGpi(other);
+    QSignalSpy changed(input.get(), &CGPIInputBool::ledGPINameChanged);
+    QVERIFY(commitName(*input, other.name));
+    QCOMPARE(input->ledGPIName(), other.ledName);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(commitName(*input, QStringLiteral("Missing")));
+    QCOMPARE(input->ledGPIName(), QString());
+    QCOMPARE(changed.count(), 2);
+    input->retry();
+    QTRY_COMPARE(input->status(), CGPIBase::NotFound);
+    QCOMPARE(changed.count(), 2);
 }
 
 // While both GPIs toggle without pause the input moves between them; each

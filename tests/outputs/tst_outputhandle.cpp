@@ -57,6 +57,43 @@ private slots:
         QCOMPARE(output.value(), readBack);
     }
 
+    // With adoptValue the first GPI found keeps its value: a second page on a
+    // fader output does not move it; a value written before it was found wins.
+    void adoptValue_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("adopted") << false;
+        QTest::newRow("written during the lookup") << true;
+    }
+    void adoptValue()
+    {
+        QFETCH(bool, written);
+        server().addGpi("H", GPIT_OutputHandle);
+        server().setRange("H", 0, 100, 0);
+        server().setHandleValue("H", 80, false);
+        CGPIOutputHandle output;
+        QSignalSpy adoptChanged(&output, &CGPIOutputHandle::adoptValueChanged);
+        output.setAdoptValue(true);
+        output.setAdoptValue(true);
+        QCOMPARE(adoptChanged.count(), 1);
+        QSignalSpy changed(&output, &CGPIOutputHandle::valueChanged);
+        server().holdLookups();
+        output.setName("H");
+        QVERIFY(server().waitForHeldLookup());
+        if (written)
+            output.setValue(0.25f);
+        server().releaseLookups();
+        QTRY_COMPARE(output.status(), CGPIBase::Ready);
+        QCOMPARE(server().handleValue("H"), written ? 25 : 80);
+        QCOMPARE(output.value(), written ? 0.25f : 0.8f);
+        QCOMPARE(server().callCount("SetValue", "H"), written ? 1 : 0);
+        QCOMPARE(changed.count(), 1);
+
+        // Only the first lookup adopts: a later one drives to the start value.
+        output.retry();
+        QTRY_COMPARE(server().handleValue("H"), 0);
+    }
+
     // After each lookup the GPI is driven to the start value that GetRange reports.
     void startValue_data()
     {

@@ -78,6 +78,86 @@ private slots:
         QCOMPARE(output.state(), 0);
     }
 
+    // A second page on a lit tally: with adoptState the GPI is never driven
+    // dark, whichever of name and adoptState QML sets first. Each row: when
+    // the flag is set.
+    void adoptKeepsTheLightOn_data()
+    {
+        QTest::addColumn<bool>("adoptFirst");
+        QTest::newRow("adopt, then name") << true;
+        QTest::newRow("name, then adopt during the lookup") << false;
+    }
+    void adoptKeepsTheLightOn()
+    {
+        QFETCH(bool, adoptFirst);
+        CGPIOutputBool onAir;
+        QVERIFY(commitName(onAir, "A"));
+        onAir.setState(1);
+        server().clearCalls();
+
+        CGPIOutputBool tally;
+        QSignalSpy changed(&tally, &CGPIOutputTypeBase::stateChanged);
+        QSignalSpy adoptChanged(&tally, &CGPIOutputTypeBase::adoptStateChanged);
+        if (adoptFirst) {
+            tally.setAdoptState(true);
+            QVERIFY(commitName(tally, "A"));
+        } else {
+            server().holdLookups();
+            tally.setName("A");
+            QVERIFY(server().waitForHeldLookup());
+            tally.setAdoptState(true);
+            server().releaseLookups();
+            QTRY_COMPARE(tally.status(), CGPIBase::Ready);
+        }
+        QCOMPARE(adoptChanged.count(), 1);
+        QCOMPARE(tally.state(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(server().callCount("SetState"), 0);
+
+        QCOMPARE(server().outputState("A"), 1);
+
+        // Adopted once: from then on the object drives, and a rename carries.
+        tally.setState(2);
+        QCOMPARE(server().outputState("A"), 2);
+        QVERIFY(commitName(tally, "B"));
+        QCOMPARE(server().outputState("B"), 2);
+    }
+
+    // What QML wrote before a GPI of the server was found wins over adopting
+    // it, as a rename carries it: without a server that is the default
+    // object's state, with one a write held for the lookup.
+    void writtenStateWinsOverAdopting_data()
+    {
+        QTest::addColumn<bool>("noServerFirst");
+        QTest::newRow("written while there was no server") << true;
+        QTest::newRow("written during the lookup") << false;
+    }
+    void writtenStateWinsOverAdopting()
+    {
+        QFETCH(bool, noServerFirst);
+        server().modify("A", [](FakeGpi &g) { g.state = 1; });
+        CGPIOutputBool tally;
+        tally.setAdoptState(true);
+        if (noServerFirst) {
+            server().setEnumeratorCreationResult(E_FAIL);
+            QVERIFY(commitName(tally, "A"));
+            QCOMPARE(tally.status(), CGPIBase::NoServer);
+            tally.setState(2);
+            server().setEnumeratorCreationResult(S_OK);
+            tally.retry();
+        } else {
+            server().holdLookups();
+            tally.setName("A");
+            QVERIFY(server().waitForHeldLookup());
+            tally.setState(2);
+            server().releaseLookups();
+        }
+        QTRY_COMPARE(tally.status(), CGPIBase::Ready);
+        QCOMPARE(server().outputState("A"), 2);
+        QCOMPARE(tally.state(), 2);
+        QCOMPARE(server().calls("SetState", "A").count(), 1);
+    }
+
     // The state is carried over on every rename, so `state` never jumps.
     void renameCarriesState_data()
     {

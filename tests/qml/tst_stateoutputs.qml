@@ -3,10 +3,13 @@
 
 import QtQuick 2.0
 import QtTest 1.2
+import GPIEnumerator 1.0
 import GPISimulator 1.0
 
 GpiTestCase {
     name: "StateOutputs"
+
+    property Component adoptingBool: Component { GPIOutputBool { adoptState: true } }
 
     function test_state_reaches_the_simulator_data() {
         return [
@@ -77,5 +80,27 @@ GpiTestCase {
         connectTo(lamp, "KeyLED")
         compare(GpiSimulator.outputState("KeyLED"), 1)
         compare(lamp.state, 1)
+    }
+
+    // Two pages on the lit on-air light: the one that adopts never turns it
+    // off, not even for a moment (every change the simulator reports).
+    function test_a_second_page_keeps_a_lit_tally_on() {
+        var onAir = connected(outputBool, "Lamp2")
+        var lit = spy(GpiSimulator, "changed")
+        onAir.state = 1
+        lit.wait()
+        var seen = []
+        function note(name) {
+            if (name === "Lamp2")
+                seen.push(GpiSimulator.outputState("Lamp2"))
+        }
+        GpiSimulator.changed.connect(note)
+        var tally = connected(adoptingBool, "Lamp2")
+        var second = connected(adoptingBool, "Lamp2")
+        GpiSimulator.changed.disconnect(note)
+        compare(tally.state, 1)
+        compare(second.state, 1)
+        compare(GpiSimulator.outputState("Lamp2"), 1)
+        compare(seen, [], "the light was never switched")
     }
 }

@@ -407,10 +407,11 @@ void tst_Faults::matrix()
         if (out == FakeGpiServer::OutParams::Written) {
             if (method == QLatin1String("CreateGpi"))
                 m_leftByServer = 1;
-            else if (method == QLatin1String("GetEventNames"))
+            // The LED name is read by the set-up and again by the method.
+            else if (method == QLatin1String("GetEventNames") ||
+                     method == QLatin1String("GetProperLEDGPIName"))
                 m_bstrsLeftByServer = 2;
             else if (method == QLatin1String("GetEventName") ||
-                     method == QLatin1String("GetProperLEDGPIName") ||
                      method == QLatin1String("NextGpi"))
                 m_bstrsLeftByServer = 1;
         }
@@ -423,7 +424,7 @@ void tst_Faults::matrix()
         const QMetaProperty property = meta->property(i);
         const QByteArray name = property.name();
         if (!property.hasNotifySignal() || name == "name" || name == "isValid" ||
-            name == "status" || name == "errorString")
+            name == "status" || name == "errorString" || name == "ledGPIName")
             continue;
         spies.push_back(spyOnSignal(s.object.get(), property.notifySignal()));
     }
