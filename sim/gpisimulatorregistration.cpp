@@ -4,6 +4,7 @@
 #include "gpisimulatorregistration.h"
 
 #include "contract/gpiinterfaces.h"
+#include "contract/gpiserverevent.h"
 #include "platform/classregistration.h"
 #include "simclassfactory.h"
 #include "simcopies.h"
@@ -17,6 +18,8 @@ GpiSimulatorRegistration::GpiSimulatorRegistration(QObject *parent) : QObject(pa
     m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
     const HRESULT hr = gpiplatform::registerClassObject(
         CLSID_GpiEnumerator, static_cast<IUnknown *>(&SimClassFactory::instance()), &m_cookie);
+    if (SUCCEEDED(hr))
+        gpiserverevent::announce();
     if (FAILED(hr)) {
         m_cookie = 0;
         qCWarning(lcSim).noquote()

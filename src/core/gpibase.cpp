@@ -3,6 +3,8 @@
 
 #include "core/gpibase.h"
 
+#include "core/gpipresence.h"
+
 #include <algorithm>
 
 namespace {
@@ -36,7 +38,10 @@ CGPIBase::CGPIBase(QObject *parent, GpiType type)
                })
 {}
 
-CGPIBase::~CGPIBase() = default;
+CGPIBase::~CGPIBase()
+{
+    GpiPresence::instance().forget(this);
+}
 
 // A thread already in another apartment keeps its own initialisation: only a
 // successful call is balanced.
@@ -91,6 +96,9 @@ void CGPIBase::setStatus(Status status, const QString &errorString)
 {
     if (status == m_status && errorString == m_errorString)
         return;
+    if (status != m_status)
+        GpiPresence::instance().track(this, status == NoServer,
+                                      status == NoServer || status == NotFound || status == Error);
     m_status = status;
     m_errorString = errorString;
     emit statusChanged();

@@ -5,6 +5,7 @@
 
 #include "core/gpilog.h"
 #include "core/gpipool.h"
+#include "core/gpipresence.h"
 #include "core/ownedbstr.h"
 
 IGpiEnumerator *GpiConnection::enumerator()
@@ -19,6 +20,7 @@ IGpiEnumerator *GpiConnection::enumerator()
             m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(made));
         else if (SUCCEEDED(m_creationResult))
             m_creationResult = E_POINTER;
+        GpiPresence::instance().reportCreation(m_creationResult);
     }
     if (!m_enumerator)
         GpiOutcome::noServer(m_creationResult);

@@ -8,6 +8,7 @@
 // registers these wrappers; CGPIEnumeratorPlugin::registerTypes does the
 // registering, under the URI the engine passes.
 
+#include "core/gpiserver.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
@@ -99,4 +100,13 @@ struct CGPIInputCommandForeign
     Q_GADGET
     QML_FOREIGN(CGPIInputCommand)
     QML_NAMED_ELEMENT(GPIInputCommand)
+};
+
+// Registered after the types, as a singleton.
+struct CGPIServerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CGPIServer)
+    QML_NAMED_ELEMENT(GPIServer)
+    QML_SINGLETON
 };

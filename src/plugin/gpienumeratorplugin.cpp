@@ -4,6 +4,7 @@
 #include "plugin/gpienumeratorplugin.h"
 #include "plugin/gpiqmltypes.h"
 
+#include "core/gpiserver.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
@@ -23,4 +24,8 @@ void CGPIEnumeratorPlugin::registerTypes(const char *uri)
 #define GPI_REGISTER(className, qmlName, gpiType) qmlRegisterType<className>(uri, 1, 0, #qmlName);
     GPI_QML_TYPES(GPI_REGISTER)
 #undef GPI_REGISTER
+    // After the types, whose ids follow their order. One per engine, which owns it.
+    qmlRegisterSingletonType<CGPIServer>(
+        uri, 1, 0, "GPIServer",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new CGPIServer; });
 }

@@ -4,6 +4,7 @@
 // Runs the tst_*.qml cases of this folder against the built QML module and the
 // scriptable fake GPI server, which they drive as `FakeServer`: what a QML
 // author sees of a server that is missing, slow or failing.
+#include "contract/gpiserverevent.h"
 #include "fakegpiserver.h"
 
 #include <QObject>
@@ -42,6 +43,8 @@ public:
     {
         return m_server->waitUntilHeld(method);
     }
+    // Says again that a server registered, as the server does when it starts.
+    Q_INVOKABLE void announce() { gpiserverevent::announce(); }
 
 private:
     std::unique_ptr<FakeGpiServer> m_server;

@@ -41,8 +41,15 @@ TestCase {
 
     property Component spyComponent: Component { SignalSpy {} }
 
+    // The cases below look up only when they ask; test_recovers_on_its_own
+    // switches the retries on.
     function init() {
+        GPIServer.autoRetry = false
         FakeServer.start()
+    }
+
+    function cleanup() {
+        GPIServer.autoRetry = true
     }
 
     function make(type) {
@@ -197,6 +204,32 @@ TestCase {
         var expected = ["status " + statusOf(type, "Loading")].concat(data.signals)
                 .concat(["status " + statusOf(type, "Ready")]).concat(data.after)
         compare(seen, expected)
+    }
+
+    // A page made before the server: every object, and the module's
+    // GPIServer, come back once the server is there, with no retry().
+    function test_recovers_on_its_own() {
+        FakeServer.stop()
+        var objects = []
+        for (var t = 0; t < types.length; ++t) {
+            var object = make(types[t])
+            request(object, types[t], types[t].list ? types[t].gpi : "G")
+            compare(object.status, statusOf(types[t], "NoServer"), types[t].qml)
+            objects.push(object)
+        }
+        compare(GPIServer.status, GPIServer.NoServer)
+        verify(GPIServer.errorString !== "", "an error string")
+        // The server and its GPIs are there before it says so.
+        FakeServer.start()
+        for (t = 0; t < types.length; ++t)
+            FakeServer.add("G", types[t].gpi)
+        GPIServer.autoRetry = true
+        FakeServer.announce()
+        for (t = 0; t < types.length; ++t)
+            tryCompare(objects[t], "status", statusOf(types[t], "Ready"), 60000, types[t].qml)
+        compare(GPIServer.status, GPIServer.Ready)
+        compare(GPIServer.errorString, "")
+        compare(GPIServer.Ready, statusOf(types[0], "Ready"), "the values are the types'")
     }
 
     // The value of a status as QML reads it from the type's own name.

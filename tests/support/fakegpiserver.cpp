@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "contract/gpiserverevent.h"
 #include "fakegpistate.h"
 
 #include "leakcounters.h"
@@ -206,6 +207,8 @@ FakeGpiServer::FakeGpiServer() : m_state(std::make_shared<State>())
     factory->Release();
     if (FAILED(hr))
         qFatal("FakeGpiServer: CoRegisterClassObject failed: 0x%08x", unsigned(hr));
+    // As a server in the process does, so that objects without one look again.
+    gpiserverevent::announce();
 }
 
 FakeGpiServer::~FakeGpiServer()

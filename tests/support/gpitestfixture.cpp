@@ -5,6 +5,7 @@
 
 #include "core/gpibase.h"
 #include "core/gpipool.h"
+#include "core/gpipresence.h"
 #include "leakcounters.h"
 
 #include <QMutex>
@@ -20,6 +21,9 @@
 void GpiTestFixture::start(Server server)
 {
     m_server.reset(); // only one server may exist at a time
+    // A test sees only the lookups it makes; the suites of the retries on
+    // their own switch them on.
+    GpiPresence::instance().setAutoRetry(false);
     m_bstrs = LeakCounters::liveBstrs();
     m_handles = LeakCounters::openHandles();
     if (server == Server::Fake) {

@@ -26,6 +26,7 @@ public:
     };
 
     // Notes the process's BSTRs and event handles, then starts the server.
+    // Objects without a server are not retried on their own afterwards.
     void start(Server server = Server::Fake);
     // For a test that goes on without a server: the checks then count the
     // process alone.
