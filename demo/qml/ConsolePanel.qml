@@ -312,6 +312,15 @@ GridLayout {
                 text: "Pulse " + onAir.name
                 onClicked: onAir.pulseState(400)
             }
+            // What a second page shows of the on-air light: it adopts the
+            // light's state instead of switching it off as it opens.
+            GPIOutputBool {
+                id: onAirTally
+                name: onAir.name
+                adoptState: true
+            }
+            Led { on: onAirTally.state !== 0 }
+            Label { text: "second page"; color: Theme.dim }
         }
     }
 

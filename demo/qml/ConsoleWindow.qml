@@ -5,6 +5,7 @@ import QtQuick 2.11
 import QtQuick.Window 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
+import GPIEnumerator 1.0
 import "."
 
 // The demo's window: the console, the transcript, and beside them whatever the
@@ -65,6 +66,21 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 text: window.subtitle
                 color: Theme.dim
+            }
+            // The server lamp: the module's view of the GPI server.
+            Led {
+                on: GPIServer.status === GPIServer.Ready
+                litColor: GPIServer.status === GPIServer.NoServer ? Theme.ledOn : Theme.good
+                ToolTip.visible: serverHover.containsMouse
+                ToolTip.text: GPIServer.errorString !== "" ? GPIServer.errorString
+                              : GPIServer.status === GPIServer.Ready ? "GPI server ready"
+                              : "no GPI server asked yet"
+                MouseArea { id: serverHover; anchors.fill: parent; hoverEnabled: true }
+            }
+            Label {
+                text: GPIServer.status === GPIServer.Ready ? "server"
+                      : GPIServer.status === GPIServer.NoServer ? "no server" : "server?"
+                color: GPIServer.status === GPIServer.NoServer ? Theme.ledOn : Theme.dim
             }
             Label {
                 Layout.maximumWidth: window.width / 2

@@ -57,7 +57,7 @@ RowLayout {
     Led { on: led.state !== 0 }
     Label {
         Layout.fillWidth: true
-        text: strip.ledName === "" ? "no LED" : strip.ledName
+        text: key.ledGPIName === "" ? "no LED" : key.ledGPIName
         color: Theme.dim
         font.family: Theme.mono
         font.pixelSize: 11

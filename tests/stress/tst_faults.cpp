@@ -411,8 +411,7 @@ void tst_Faults::matrix()
             else if (method == QLatin1String("GetEventNames") ||
                      method == QLatin1String("GetProperLEDGPIName"))
                 m_bstrsLeftByServer = 2;
-            else if (method == QLatin1String("GetEventName") ||
-                     method == QLatin1String("NextGpi"))
+            else if (method == QLatin1String("GetEventName") || method == QLatin1String("NextGpi"))
                 m_bstrsLeftByServer = 1;
         }
     }

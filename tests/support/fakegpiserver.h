@@ -5,10 +5,10 @@
 //
 // Constructing a FakeGpiServer registers its class factory for
 // CLSID_GpiEnumerator in this process (CoRegisterClassObject) and sets the
-// server's registered event; destroying it revokes the registration. Every enumerator created through it, and every GPI
-// object those enumerators create, shares the server's one model, so a test
-// scripts the hardware on the server and watches what the plug-in did through
-// the call log, the model and the counters.
+// server's registered event; destroying it revokes the registration. Every enumerator created
+// through it, and every GPI object those enumerators create, shares the server's one model, so a
+// test scripts the hardware on the server and watches what the plug-in did through the call log,
+// the model and the counters.
 //
 // For "no server at all" simply construct none: CoCreateInstance then fails
 // with REGDB_E_CLASSNOTREG. For a server that refuses to make enumerators,
