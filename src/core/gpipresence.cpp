@@ -117,10 +117,10 @@ void GpiPresence::setFirstRetryMs(int ms)
     m_firstMs = m_stepMs = ms;
 }
 
-void GpiPresence::listen(QObject *listener)
+void GpiPresence::listen(QObject *listener, std::function<void()> refresh)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_listeners.insert(listener);
+    m_listeners[listener] = std::move(refresh);
 }
 
 void GpiPresence::unlisten(QObject *listener)
@@ -131,8 +131,9 @@ void GpiPresence::unlisten(QObject *listener)
 
 void GpiPresence::notifyLocked()
 {
-    for (QObject *listener : m_listeners)
-        QMetaObject::invokeMethod(listener, "refresh", Qt::QueuedConnection);
+    // Dropped with the listener if it goes first.
+    for (const auto &listener : m_listeners)
+        QMetaObject::invokeMethod(listener.first, listener.second, Qt::QueuedConnection);
 }
 
 std::thread GpiPresence::updateThread()

@@ -8,9 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 // What the process knows of the GPI server, and the way back once a missing
@@ -53,9 +53,9 @@ public:
     bool autoRetry() const;
     void setAutoRetry(bool on);
 
-    // Told (queued, on its thread) of every change of server(), errorString()
-    // and autoRetry().
-    void listen(QObject *listener);
+    // `refresh` is called (queued, on the listener's thread) after every
+    // change of server(), errorString() and autoRetry().
+    void listen(QObject *listener, std::function<void()> refresh);
     void unlisten(QObject *listener);
 
     // For tests: whether the thread runs, and the back-off's first step.
@@ -78,7 +78,7 @@ private:
     bool m_autoRetry = true;
     // Objects with a failed status, and whether they have no server.
     std::map<QObject *, bool> m_failed;
-    std::set<QObject *> m_listeners;
+    std::map<QObject *, std::function<void()>> m_listeners;
     int m_lacking = 0;
     int m_firstMs = kFirstRetryMs;
     int m_stepMs = kFirstRetryMs;

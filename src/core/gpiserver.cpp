@@ -7,7 +7,7 @@
 
 CGPIServer::CGPIServer(QObject *parent) : QObject(parent)
 {
-    GpiPresence::instance().listen(this);
+    GpiPresence::instance().listen(this, [this] { refresh(); });
     refresh();
 }
 

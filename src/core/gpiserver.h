@@ -43,11 +43,10 @@ signals:
     void statusChanged();
     void autoRetryChanged();
 
-private slots:
+private:
     // What the process knows now, told by GpiPresence.
     void refresh();
 
-private:
     Status m_status = Null;
     QString m_errorString;
     bool m_autoRetry = true;
