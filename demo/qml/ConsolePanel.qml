@@ -92,6 +92,8 @@ GridLayout {
             property bool ready: false
             name: "Fader1"
             onInitComplete: { ready = true; demo.observe("GPIInputHandle", name, "isValid", isValid) }
+            onChangeSeen: demo.observe("GPIInputHandle", name, "change", "#" + changeCount + " at "
+                                       + Qt.formatTime(GPIServer.dateOf(changeTime), "hh:mm:ss.zzz"))
             onValueChanged: demo.observe("GPIInputHandle", name, "value", value)
         }
         GPIInputHandle {
@@ -99,6 +101,8 @@ GridLayout {
             property bool ready: false
             name: "Fader2"
             onInitComplete: { ready = true; demo.observe("GPIInputHandle", name, "isValid", isValid) }
+            onChangeSeen: demo.observe("GPIInputHandle", name, "change", "#" + changeCount + " at "
+                                       + Qt.formatTime(GPIServer.dateOf(changeTime), "hh:mm:ss.zzz"))
             onValueChanged: demo.observe("GPIInputHandle", name, "value", value)
         }
         GPIOutputHandle {
@@ -153,6 +157,8 @@ GridLayout {
             property bool ready: false
             name: "JogWheel"
             onInitComplete: { ready = true; demo.observe("GPIInputWheel", name, "isValid", isValid) }
+            onChangeSeen: demo.observe("GPIInputWheel", name, "change", "#" + changeCount + " at "
+                                       + Qt.formatTime(GPIServer.dateOf(changeTime), "hh:mm:ss.zzz"))
             onStateChanged: demo.observe("GPIInputWheel", name, "state", state)
         }
         GPISensor {
@@ -160,6 +166,8 @@ GridLayout {
             property bool ready: false
             name: "Temperature"
             onInitComplete: { ready = true; demo.observe("GPISensor", name, "isValid", isValid) }
+            onChangeSeen: demo.observe("GPISensor", name, "change", "#" + changeCount + " at "
+                                       + Qt.formatTime(GPIServer.dateOf(changeTime), "hh:mm:ss.zzz"))
             onValueChanged: demo.observe("GPISensor", name, "value", value)
         }
 

@@ -34,6 +34,10 @@ RowLayout {
             if (strip.ledName !== "")
                 led.name = strip.ledName
         }
+        // The worker's time of each change, and the GPI's count of them.
+        onChangeSeen: demo.observe("GPIInputBool", name, "change",
+                                   "#" + changeCount + " at "
+                                       + Qt.formatTime(GPIServer.dateOf(changeTime), "hh:mm:ss.zzz"))
         onStateChanged: {
             demo.observe("GPIInputBool", name, "state", state)
             if (state === 1 && strip.ledName !== "")

@@ -3,6 +3,7 @@
 
 #include "core/gpiserver.h"
 
+#include "core/gpiclock.h"
 #include "core/gpipresence.h"
 
 CGPIServer::CGPIServer(QObject *parent) : QObject(parent)
@@ -25,6 +26,12 @@ void CGPIServer::setAutoRetry(bool on)
 void CGPIServer::retryAll()
 {
     GpiPresence::instance().retryAll();
+}
+
+QDateTime CGPIServer::dateOf(double changeTime) const
+{
+    const double ago = gpiMonotonicMs() - changeTime;
+    return QDateTime::currentDateTime().addMSecs(-qint64(ago));
 }
 
 void CGPIServer::refresh()

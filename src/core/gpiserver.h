@@ -5,6 +5,7 @@
 
 #include "core/gpibase.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
 
     // Looks up again every object whose status is NoServer, NotFound or Error.
     Q_INVOKABLE void retryAll();
+    // The wall-clock time of an input's changeTime.
+    Q_INVOKABLE QDateTime dateOf(double changeTime) const;
 
 signals:
     void statusChanged();

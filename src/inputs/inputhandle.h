@@ -12,14 +12,21 @@ class CGPIInputHandle : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(float value READ value NOTIFY valueChanged)
+    Q_PROPERTY(double changeTime READ changeTime NOTIFY changeSeen)
+    Q_PROPERTY(int changeCount READ changeCount NOTIFY changeSeen)
 
 public:
     explicit CGPIInputHandle(QObject *parent = nullptr);
 
     float value() const { return m_input.read(); }
 
+    double changeTime() const { return m_input.changeTime(); }
+    int changeCount() const { return m_input.changeCount(); }
+
 signals:
     void valueChanged();
+    // Before the value change it announces.
+    void changeSeen();
 
 protected:
     Run creation(const QString &name) override { return m_input.creation(connection(), name); }
@@ -28,5 +35,6 @@ private slots:
     void OnEvent();
 
 private:
-    RangedInput<IGpiInputHandle> m_input{this, [this] { OnEvent(); }};
+    RangedInput<IGpiInputHandle> m_input{this, [this] { OnEvent(); },
+                                         [this] { emit changeSeen(); }};
 };

@@ -84,6 +84,7 @@ void CGPIInputTypeBase::apply(SetUp &setUp)
         m_firstCounter = setUp.first;
         m_secondCounter = setUp.second;
         m_lastReadState = setUp.state;
+        noteCounts(setUp.first, setUp.second, m_changeTime);
         // The first read is the starting point, not a transition; a binding
         // still learns of a state that differs from the one it shows.
         updateState(setUp.state);
@@ -111,6 +112,7 @@ void CGPIInputTypeBase::OnEvent()
         m_firstCounter = first;
         m_secondCounter = second;
         m_lastReadState = reported;
+        noteCounts(first, second, m_changeTime);
         updateState(reported);
         return;
     }
@@ -119,6 +121,8 @@ void CGPIInputTypeBase::OnEvent()
         wrapAdd(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
     m_firstCounter = first;
     m_secondCounter = second;
+    if (transitions != 0 || reported != m_lastReadState)
+        noteCounts(first, second, m_worker.wokenAt());
     if (transitions > kMaxReplay) {
         // Too many, or the counters went back: only the reported state counts.
         m_lastReadState = reported;
@@ -130,6 +134,16 @@ void CGPIInputTypeBase::OnEvent()
         updateState(m_lastReadState);
     }
     m_lastReadState = reported;
+}
+
+void CGPIInputTypeBase::noteCounts(int first, int second, double time)
+{
+    const int count = wrapAdd(first, second);
+    if (count == m_changeCount && time == m_changeTime)
+        return;
+    m_changeCount = count;
+    m_changeTime = time;
+    emit changeSeen();
 }
 
 void CGPIInputTypeBase::updateState(int state)

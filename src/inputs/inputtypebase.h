@@ -14,14 +14,23 @@ class CGPIInputTypeBase : public CGPIBase
 {
     Q_OBJECT
     Q_PROPERTY(int state READ state NOTIFY stateChanged)
+    Q_PROPERTY(double changeTime READ changeTime NOTIFY changeSeen)
+    Q_PROPERTY(int changeCount READ changeCount NOTIFY changeSeen)
 
 public:
     CGPIInputTypeBase(QObject *parent, GpiType type);
 
     int state() const { return m_state; }
+    // When the worker saw the last change (gpiMonotonicMs(); 0 before any),
+    // and the GPI's transition counters summed, so that changes folded into
+    // one reaction show as a jump.
+    double changeTime() const { return m_changeTime; }
+    int changeCount() const { return m_changeCount; }
 
 signals:
     void stateChanged();
+    // Before the state changes it brings are replayed.
+    void changeSeen();
 
 protected:
     Run creation(const QString &name) override;
@@ -43,6 +52,7 @@ private:
     struct SetUp;
     void apply(SetUp &setUp);
     void updateState(int state);
+    void noteCounts(int first, int second, double time);
 
     // Replaced only when a set-up is swapped in.
     GpiRef<IVelInputGPI> m_input;
@@ -54,6 +64,8 @@ private:
     int m_secondCounter = 0;
     int m_lastReadState = 0;
     int m_state = 0;
+    double m_changeTime = 0.0;
+    int m_changeCount = 0;
     // Counts the reactions' reads, so that a set-up that kept its GPI does not
     // take a read older than theirs as its baseline.
     quint64 m_reads = 0;

@@ -53,8 +53,10 @@ void CGPIInputWheel::apply(SetUp &setUp)
         m_counted = setUp.counted;
         m_firstCounter = m_secondCounter = 0;
     }
-    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads))
+    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads)) {
         count(setUp.first, setUp.second);
+        noteCounts(m_changeTime);
+    }
     m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
     publish();
 }
@@ -71,7 +73,9 @@ void CGPIInputWheel::OnEvent()
     if (FAILED(m_wheel->GetCounts(&first, &second, &ignored)))
         return;
     ++m_reads;
+    const bool moved = m_counted && (first != m_firstCounter || second != m_secondCounter);
     count(first, second);
+    noteCounts(moved ? m_worker.wokenAt() : m_changeTime);
     publish();
 }
 
@@ -83,6 +87,16 @@ void CGPIInputWheel::count(int first, int second)
     m_counted = true;
     m_firstCounter = first;
     m_secondCounter = second;
+}
+
+void CGPIInputWheel::noteCounts(double time)
+{
+    const int count = wrapAdd(m_firstCounter, m_secondCounter);
+    if (count == m_changeCount && time == m_changeTime)
+        return;
+    m_changeCount = count;
+    m_changeTime = time;
+    emit changeSeen();
 }
 
 void CGPIInputWheel::publish()

@@ -3,6 +3,7 @@
 
 #include "inputs/inputworker.h"
 
+#include "core/gpiclock.h"
 #include "core/gpilog.h"
 #include "core/gpioutcome.h"
 #include "inputs/eventhandler.h"
@@ -75,6 +76,7 @@ void InputWorker::queueReaction(QObject *receiver, const std::function<void()> &
     // The flag drops before the reaction reads, so a change after that read
     // queues the next reaction. The receiver owns this worker, so the queued
     // call, dropped with the receiver, never outlives it.
+    m_wokenAt.store(gpiMonotonicMs(), std::memory_order_release);
     if (m_reactionQueued.exchange(true))
         return;
     QMetaObject::invokeMethod(

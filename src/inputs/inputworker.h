@@ -49,6 +49,11 @@ public:
     // threads.
     static void failThreadStarts(int count);
 
+    // When the last wake-up that queued a reaction, or folded into one, came:
+    // taken where it came (the worker thread), on gpiMonotonicMs()'s clock;
+    // 0 before any.
+    double wokenAt() const { return m_wokenAt.load(std::memory_order_acquire); }
+
 private:
     bool start(QObject *receiver, const std::function<void()> &react);
     void queueReaction(QObject *receiver, const std::function<void()> &react);
@@ -56,6 +61,7 @@ private:
     const Events m_events;
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};
+    std::atomic<double> m_wokenAt{0.0};
     QPointer<EventHandler> m_waiter;
     // Made anew after a start that failed.
     std::unique_ptr<QThread> m_thread;

@@ -72,7 +72,12 @@ template <class Gpi> void RangedInput<Gpi>::apply(SetUp &setUp)
     m_gpi = setUp.gpi;
     m_minimum = setUp.minimum;
     m_maximum = setUp.maximum;
-    m_worker.follow(std::move(setUp.events), m_owner, m_announce);
+    m_worker.follow(std::move(setUp.events), m_owner, [this] {
+        ++m_changeCount;
+        m_changeTime = m_worker.wokenAt();
+        m_seen();
+        m_announce();
+    });
     // Read as value() reads, whatever the call returned.
     const Value now = scaled(setUp.raw);
     // Compared as bits would be: a NaN reading that stays NaN is no change.

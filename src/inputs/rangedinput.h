@@ -42,9 +42,10 @@ public:
     using Run = CreationRunner::Run;
 
     // The owner receives the worker's reactions; announce tells QML of a
-    // possible change: on each GPI event, and after a set-up that changed it.
-    RangedInput(QObject *owner, std::function<void()> announce)
-        : m_owner(owner), m_announce(std::move(announce))
+    // possible change: on each GPI event, and after a set-up that changed it;
+    // seen, before it, that a GPI event was counted.
+    RangedInput(QObject *owner, std::function<void()> announce, std::function<void()> seen)
+        : m_owner(owner), m_announce(std::move(announce)), m_seen(std::move(seen))
     {}
     RangedInput(const RangedInput &) = delete;
     RangedInput &operator=(const RangedInput &) = delete;
@@ -52,6 +53,11 @@ public:
     Run creation(const std::shared_ptr<GpiConnection> &gpis, const QString &name);
     // The value as the GPI reads now, noted as the one QML was given.
     Value read() const;
+    // When the worker saw the last GPI event (gpiMonotonicMs(); 0 before
+    // any), and how many were seen: these GPIs count no changes, so events
+    // folded into one reaction count once.
+    double changeTime() const { return m_changeTime; }
+    int changeCount() const { return m_changeCount; }
 
 private:
     struct SetUp;
@@ -60,6 +66,9 @@ private:
 
     QObject *const m_owner;
     const std::function<void()> m_announce;
+    const std::function<void()> m_seen;
+    double m_changeTime = 0.0;
+    int m_changeCount = 0;
     // Replaced only when a set-up is swapped in.
     GpiRef<Gpi> m_gpi;
     InputWorker m_worker{InputWorker::Events::One};

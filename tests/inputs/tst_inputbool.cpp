@@ -3,6 +3,7 @@
 
 #include "inputhelpers.h"
 
+#include "core/gpiclock.h"
 #include "inputs/inputbool.h"
 #include "inputs/inputhandle.h"
 #include "inputs/inputwheel.h"
@@ -32,6 +33,8 @@ private slots:
     void replay_data();
     void replay();
     void eventsReplayEveryTransition();
+    void changeTimeAndCount_data();
+    void changeTimeAndCount();
     void fallbackWhenTheServerLacksTheName();
     void properLEDGPIName_data();
     void properLEDGPIName();
@@ -105,16 +108,21 @@ void tst_InputBool::metaObjects()
     }
     QCOMPARE(owner->superClass(), &CGPIBase::staticMetaObject);
 
-    QCOMPARE(owner->methodCount() - owner->methodOffset(), 2);
+    // The value's signal, the appended changeSeen(), then the reaction.
+    QCOMPARE(owner->methodCount() - owner->methodOffset(), 3);
     const QMetaMethod notify = owner->method(owner->methodOffset());
     QCOMPARE(notify.methodSignature(), signal);
     QCOMPARE(notify.methodType(), QMetaMethod::Signal);
-    const QMetaMethod onEvent = owner->method(owner->methodOffset() + 1);
+    const QMetaMethod seen = owner->method(owner->methodOffset() + 1);
+    QCOMPARE(seen.methodSignature(), QByteArray("changeSeen()"));
+    QCOMPARE(seen.methodType(), QMetaMethod::Signal);
+    const QMetaMethod onEvent = owner->method(owner->methodOffset() + 2);
     QCOMPARE(onEvent.methodSignature(), QByteArray("OnEvent()"));
     QCOMPARE(onEvent.methodType(), QMetaMethod::Slot);
     QCOMPARE(onEvent.access(), QMetaMethod::Private);
 
-    QCOMPARE(owner->propertyCount() - owner->propertyOffset(), 1);
+    // The value, then the appended time and count of the last change.
+    QCOMPARE(owner->propertyCount() - owner->propertyOffset(), 3);
     const QMetaProperty prop = owner->property(owner->propertyOffset());
     QCOMPARE(prop.name(), property.constData());
     QCOMPARE(prop.userType(), propertyType);
@@ -122,6 +130,16 @@ void tst_InputBool::metaObjects()
     QVERIFY(!prop.isWritable());
     QVERIFY(prop.isStored() && prop.isScriptable() && prop.isDesignable());
     QCOMPARE(prop.notifySignal().methodSignature(), signal);
+    const QMetaProperty time = owner->property(owner->propertyOffset() + 1);
+    const QMetaProperty count = owner->property(owner->propertyOffset() + 2);
+    QCOMPARE(time.name(), "changeTime");
+    QCOMPARE(time.userType(), int(QMetaType::Double));
+    QCOMPARE(count.name(), "changeCount");
+    QCOMPARE(count.userType(), int(QMetaType::Int));
+    for (const QMetaProperty &appended : {time, count}) {
+        QVERIFY(!appended.isWritable());
+        QCOMPARE(appended.notifySignal().methodSignature(), QByteArray("changeSeen()"));
+    }
 }
 
 // Each row: what the set-up reads, what a burst of three queued reactions then
@@ -215,6 +233,83 @@ void tst_InputBool::eventsReplayEveryTransition()
     server().toggle(name);
     QTRY_COMPARE(seen, (States{1, 0, 1, 0, 1}));
     QCOMPARE(input->state(), server().gpi(name).state);
+}
+
+// The time and count of the last change, for every input: the time is the
+// worker's, taken before the queue, and never goes back; the count follows
+// the GPI's counters, so that changes folded into one reaction show as a
+// jump (the ranged GPIs count none: each reaction counts once).
+void tst_InputBool::changeTimeAndCount_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("GPIInputBool") << 0;
+    QTest::newRow("GPIInputWheel") << 1;
+    QTest::newRow("GPIInputHandle") << 2;
+    QTest::newRow("GPISensor") << 3;
+}
+
+void tst_InputBool::changeTimeAndCount()
+{
+    QFETCH(int, kind);
+    const QString name = QStringLiteral("G");
+    const GpiType types[] = {GPIT_InputBool, GPIT_InputWheel, GPIT_InputHandle, GPIT_Sensor};
+    server().addGpi(name, types[kind]);
+    std::unique_ptr<CGPIBase> input;
+    switch (kind) {
+    case 0:
+        input = createInput<CGPIInputBool>(name);
+        break;
+    case 1:
+        input = createInput<CGPIInputWheel>(name);
+        break;
+    case 2:
+        input = createInput<CGPIInputHandle>(name);
+        break;
+    default:
+        input = createInput<CGPISensor>(name);
+        break;
+    }
+    QVERIFY(input);
+    int raw = 0;
+    const auto change = [&](bool signalEvent) {
+        ++raw;
+        switch (kind) {
+        case 0:
+            server().setInputCounts(name, raw, 0, raw % 2, signalEvent);
+            break;
+        case 1:
+            server().turnWheel(name, 1, signalEvent);
+            break;
+        case 2:
+            server().setHandleValue(name, raw, signalEvent);
+            break;
+        default:
+            server().setSensorValue(name, raw, signalEvent);
+            break;
+        }
+    };
+    const auto time = [&] { return input->property("changeTime").toDouble(); };
+    const auto count = [&] { return input->property("changeCount").toInt(); };
+    QCOMPARE(time(), 0.0);
+    QCOMPARE(count(), 0);
+    QSignalSpy seen(input.get(), SIGNAL(changeSeen()));
+
+    const double before = gpiMonotonicMs();
+    change(true);
+    QTRY_COMPARE(count(), 1);
+    QCOMPARE(seen.count(), 1);
+    const double first = time();
+    QVERIFY2(first >= before && first <= gpiMonotonicMs(), qPrintable(QString::number(first)));
+
+    // Three changes, one event: one reaction.
+    change(false);
+    change(false);
+    change(true);
+    QTRY_VERIFY(seen.count() == 2);
+    QCOMPARE(count(), kind < 2 ? 4 : 2);
+    QVERIFY(time() >= first);
+    QCoreApplication::processEvents();
+    QCOMPARE(seen.count(), 2);
 }
 
 void tst_InputBool::fallbackWhenTheServerLacksTheName()

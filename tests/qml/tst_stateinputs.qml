@@ -3,6 +3,7 @@
 
 import QtQuick 2.0
 import QtTest 1.2
+import GPIEnumerator 1.0
 import GPISimulator 1.0
 
 GpiTestCase {
@@ -21,6 +22,24 @@ GpiTestCase {
         changed.wait()
         compare(key.state, 0)
         compare(changed.count, 2)
+    }
+
+    // Each change the handler sees carries its count and the worker's time,
+    // which never goes back and reads as the wall-clock time of the change.
+    function test_time_and_count_of_each_change() {
+        var key = connected(inputBool, "Plain")
+        var seen = []
+        key.changeSeen.connect(function () { seen.push([key.changeCount, key.changeTime]) })
+        var start = new Date()
+        GpiSimulator.press("Plain")
+        tryVerify(function () { return seen.length >= 1 }, 5000, "the press seen")
+        GpiSimulator.release("Plain")
+        tryVerify(function () { return seen.length >= 2 }, 5000, "the release seen")
+        compare(seen[1][0], seen[0][0] + 1)
+        verify(seen[1][1] >= seen[0][1], "the time never goes back")
+        var when = GPIServer.dateOf(key.changeTime)
+        verify(when.getTime() >= start.getTime() - 1000 && when.getTime() <= Date.now() + 1000,
+               when.toISOString())
     }
 
     function test_every_transition_is_replayed() {

@@ -423,7 +423,8 @@ void tst_Faults::matrix()
         const QMetaProperty property = meta->property(i);
         const QByteArray name = property.name();
         if (!property.hasNotifySignal() || name == "name" || name == "isValid" ||
-            name == "status" || name == "errorString" || name == "ledGPIName")
+            name == "status" || name == "errorString" || name == "ledGPIName" ||
+            name == "changeTime" || name == "changeCount")
             continue;
         spies.push_back(spyOnSignal(s.object.get(), property.notifySignal()));
     }
