@@ -14,6 +14,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// A bound, not a timing: Wine can take seconds for a call that fails. Ten
+// times shorter than the back-off the first case sets, so that it tells an
+// immediate retry from one on the back-off.
+constexpr int kBound = 60000;
+
 class tst_ServerPresence : public QObject
 {
     Q_OBJECT
@@ -59,7 +64,7 @@ private slots:
         QVERIFY(commitName(level, "Level"));
         QCOMPARE(tally.status(), CGPIBase::NoServer);
         QCOMPARE(level.status(), CGPIBase::NoServer);
-        QTRY_COMPARE(module.status(), CGPIServer::NoServer);
+        QTRY_COMPARE_WITH_TIMEOUT(module.status(), CGPIServer::NoServer, kBound);
         QVERIFY(module.errorString().contains("80040154"));
         QVERIFY(GpiPresence::instance().retrying());
         tally.setState(1);
@@ -67,10 +72,10 @@ private slots:
         server().setEnumeratorCreationResult(S_OK);
         if (announced)
             gpiserverevent::announce();
-        QTRY_COMPARE(tally.status(), CGPIBase::Ready);
-        QTRY_COMPARE(level.status(), CGPIBase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(tally.status(), CGPIBase::Ready, kBound);
+        QTRY_COMPARE_WITH_TIMEOUT(level.status(), CGPIBase::Ready, kBound);
         QCOMPARE(server().outputState("Tally"), 1);
-        QTRY_COMPARE(module.status(), CGPIServer::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(module.status(), CGPIServer::Ready, kBound);
         QCOMPARE(module.errorString(), QString());
         QVERIFY(moduleChanged.count() >= 2);
         // Every object has its server: nothing runs any more.
@@ -106,8 +111,8 @@ private slots:
 
         const int lookups = server().callCount("FindGpi");
         module.retryAll();
-        QTRY_COMPARE(tally.status(), CGPIBase::Ready);
-        QTRY_COMPARE(unknown.status(), CGPIBase::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(tally.status(), CGPIBase::Ready, kBound);
+        QTRY_COMPARE_WITH_TIMEOUT(unknown.status(), CGPIBase::Ready, kBound);
         // Only the two failed objects looked up again.
         QCOMPARE(server().callCount("FindGpi"), lookups + 2);
         QCOMPARE(working.status(), CGPIBase::Ready);
