@@ -3,8 +3,6 @@
 
 #include "core/gpibase.h"
 
-#include <algorithm>
-
 namespace {
 
 // The status a completed run for `name`, which met `outcome`, ends in.
@@ -81,10 +79,17 @@ void CGPIBase::request(const QString &name)
 
 void CGPIBase::holdWrite(int kind, std::function<void()> write)
 {
-    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
-                                [kind](const auto &held) { return held.first == kind; }),
-                 m_held.end());
-    m_held.emplace_back(kind, std::move(write));
+    if (!m_held.empty() && m_held.back().first == kind)
+        m_held.back().second = std::move(write);
+    else
+        m_held.emplace_back(kind, std::move(write));
+}
+
+bool CGPIBase::lookingUpAgain() const
+{
+    const std::optional<QString> &running = m_runner.running();
+    const std::optional<QString> &waiting = m_runner.waiting();
+    return running && looksUpAgain(*running) && (!waiting || looksUpAgain(*waiting));
 }
 
 void CGPIBase::setStatus(Status status, const QString &errorString)

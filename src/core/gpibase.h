@@ -74,10 +74,17 @@ protected:
 
     // Whether writes are held now, for the GPI the pending creations end with.
     bool writesHeld() const { return m_holding; }
-    // Holds a write for that GPI in place of an earlier one of the same
-    // `kind` (the type's own numbering). Held writes are made right after
-    // the last swap, before initComplete(), in the order they were held.
+    // Holds a write for that GPI after those held before it; one of the same
+    // `kind` (the type's own numbering) right before it is replaced, as the
+    // later write makes it moot. Held writes are made right after the last
+    // swap, before initComplete(), in the order they were held.
     void holdWrite(int kind, std::function<void()> write);
+    // Whether a creation for `name` looks the GPI of the committed name up
+    // again (a retry), which leaves that GPI as QML last wrote it; any other
+    // is a rename.
+    bool looksUpAgain(const QString &name) const { return !name.isEmpty() && name == m_name; }
+    // Whether every creation in flight looks the committed name up again.
+    bool lookingUpAgain() const;
 
     const std::shared_ptr<GpiConnection> &connection() const { return m_connection; }
     // When the name of the creation being prepared was written.

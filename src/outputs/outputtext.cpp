@@ -72,7 +72,10 @@ struct SetUp
     bool sized = false;
     int lines = 0;
     int chars = 0;
+    // What the display is given: blanks, or on a retry the lines kept when
+    // the display's size has not changed.
     std::vector<std::string> blank;
+    std::optional<std::vector<std::string>> kept;
 };
 
 // countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
@@ -141,9 +144,9 @@ QString CGPIOutputText::text() const
 void CGPIOutputText::setText(const QString &text)
 {
     const Lines lines = splitLines(text.toStdString());
-    write([this, lines](Lines &stored, IGpiOutputText *display) {
-        return storeLines(stored, lines, display);
-    });
+    write([this, lines](Lines &stored,
+                        IGpiOutputText *display) { return storeLines(stored, lines, display); },
+          lines.size());
 }
 
 void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
@@ -156,9 +159,9 @@ void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
 }
 
 // Made at once; while writes are held, shown on the display as the pending
-// blanking leaves it (when there is a display to blank) and made on the one
-// the lookup ends with.
-void CGPIOutputText::write(const Edit &edit)
+// set-up leaves it (blanked, or kept by a retry; when there is a display) and
+// made on the one the lookup ends with.
+void CGPIOutputText::write(const Edit &edit, size_t wholeLines)
 {
     if (!writesHeld()) {
         if (m_text && edit(m_lines, m_text.get()))
@@ -167,10 +170,18 @@ void CGPIOutputText::write(const Edit &edit)
     }
     const QString before = text();
     if (!m_shown && m_text)
-        m_shown = blankDisplay(m_countLines, m_countChars);
+        m_shown = lookingUpAgain() ? m_lines : blankDisplay(m_countLines, m_countChars);
     if (m_shown)
         edit(*m_shown, nullptr);
-    m_held.push_back(edit);
+    // A whole text is taken by just the displays that take an earlier one of
+    // as many lines, and then replaces every line: that one can never show.
+    if (wholeLines != kNotWhole)
+        m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                    [wholeLines](const HeldEdit &held) {
+                                        return held.wholeLines == wholeLines;
+                                    }),
+                     m_held.end());
+    m_held.push_back({edit, wholeLines});
     holdWrite(HeldText, [this] { replayHeld(); });
     if (text() != before)
         emit textChanged();
@@ -180,9 +191,9 @@ void CGPIOutputText::replayHeld()
 {
     const QString shown = text();
     m_shown.reset();
-    for (const Edit &edit : std::exchange(m_held, {})) {
+    for (const HeldEdit &held : std::exchange(m_held, {})) {
         if (m_text)
-            edit(m_lines, m_text.get());
+            held.edit(m_lines, m_text.get());
     }
     if (text() != shown)
         emit textChanged();
@@ -228,6 +239,12 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->text = m_text;
+    // A retry leaves the display as QML wrote it, if it is still of its size.
+    if (m_text && looksUpAgain(name)) {
+        setUp->lines = m_countLines;
+        setUp->chars = m_countChars;
+        setUp->kept = m_lines;
+    }
     auto work = [gpis = connection(), setUp, name] {
         if (!name.isEmpty())
             setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
@@ -238,9 +255,26 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
                                 "GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
             return;
         setUp->sized = true;
-        setUp->lines = qMin(lines, int(kMaxLines));
-        setUp->chars = qMin(chars, int(kMaxChars));
-        setUp->blank = blankDisplay(setUp->lines, setUp->chars);
+        lines = qMin(lines, int(kMaxLines));
+        chars = qMin(chars, int(kMaxChars));
+        const bool keep = setUp->kept && lines == setUp->lines && chars == setUp->chars;
+        setUp->lines = lines;
+        setUp->chars = chars;
+        setUp->blank = blankDisplay(lines, chars);
+        if (!keep) {
+            setUp->kept.reset();
+        } else {
+            setUp->kept->resize(setUp->blank.size());
+            // Padded as a blanked display would be, for a display that has
+            // lost what it showed.
+            for (size_t i = 0; i < setUp->blank.size(); ++i) {
+                std::string &shown = setUp->blank[i];
+                const std::string &line = (*setUp->kept)[i];
+                shown.replace(0, std::min(line.size(), shown.size()), line);
+                if (line.size() > shown.size())
+                    shown = line;
+            }
+        }
         for (size_t i = 0; i < setUp->blank.size(); ++i)
             writeText(setUp->text.get(), int(i), 0, setUp->blank[i]);
     };
@@ -252,7 +286,7 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
                 m_countChars = setUp->chars;
                 emit countLinesChanged();
                 emit countCharsChanged();
-                m_lines = setUp->blank;
+                m_lines = setUp->kept ? *setUp->kept : setUp->blank;
                 emit textChanged();
             }};
 }

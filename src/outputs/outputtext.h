@@ -16,7 +16,8 @@
 // changed are sent. Lengths and positions count bytes of the UTF-8 form.
 // Sizes beyond kMaxLines and kMaxChars are cut to them. Writes made while a
 // lookup is pending are shown on the display as its blanking leaves it, and
-// made on the display the lookup ends with, in order.
+// made on the display the lookup ends with, in order. A retry of the same
+// name keeps the display as written, while its size stays.
 class CGPIOutputText : public CGPIBase
 {
     Q_OBJECT
@@ -57,7 +58,9 @@ private:
     // Whether it changed a line.
     using Edit = std::function<bool(Lines &lines, IGpiOutputText *display)>;
 
-    void write(const Edit &edit);
+    static constexpr size_t kNotWhole = size_t(-1);
+    // `wholeLines`: the number of lines of a whole text, else kNotWhole.
+    void write(const Edit &edit, size_t wholeLines = kNotWhole);
     void replayHeld();
     // Stores the lines that differ from those in `stored`, sending their
     // changed runs to `display` unless null; the bytes as they are.
@@ -72,7 +75,12 @@ private:
     int m_countLines = 0;
     int m_countChars = 0;
     Lines m_lines;
+    struct HeldEdit
+    {
+        Edit edit;
+        size_t wholeLines;
+    };
     // While writes are held: what `text` reads, and the writes in order.
     std::optional<Lines> m_shown;
-    std::vector<Edit> m_held;
+    std::vector<HeldEdit> m_held;
 };

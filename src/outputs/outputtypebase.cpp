@@ -11,6 +11,10 @@ namespace {
 struct SetUp
 {
     GpiRef<IVelOutputGPI> output;
+    // The state to carry over in place of the one the held GPI reads.
+    std::optional<int> carried;
+    // The state the GPI was driven to.
+    int state = 0;
     bool changed = false;
 };
 
@@ -31,6 +35,7 @@ int CGPIOutputTypeBase::state() const
 void CGPIOutputTypeBase::setState(const int &state)
 {
     if (!writesHeld()) {
+        m_setState = state;
         if (writeState(state))
             emit stateChanged();
         return;
@@ -38,15 +43,28 @@ void CGPIOutputTypeBase::setState(const int &state)
     if (state == this->state())
         return;
     m_heldState = state;
-    holdWrite(HeldState, [this, state] {
-        m_heldState.reset();
+    const quint64 serial = ++m_heldSerial;
+    holdWrite(HeldState, [this, state, serial] {
+        m_setState = state;
         writeState(state);
+        // Only the last held state was announced last.
+        if (serial != m_heldSerial)
+            return;
+        m_heldState.reset();
         // QML was told of the write already; only a GPI that did not take it
         // changes what it reads.
         if (this->state() != state)
             emit stateChanged();
     });
     emit stateChanged();
+}
+
+void CGPIOutputTypeBase::pulse(int iTimeInterval)
+{
+    if (IVelOutputGPI *gpi = m_output.get()) {
+        gpi->Pulse(iTimeInterval);
+        m_pulsed = true;
+    }
 }
 
 bool CGPIOutputTypeBase::writeState(int state)
@@ -65,11 +83,18 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->output = m_output;
+    const bool again = looksUpAgain(name);
+    // A pulse of ours may still run on the GPI left, which then reads the
+    // pulse's state: a rename carries the state QML set instead, so that the
+    // new GPI never latches a pulse.
+    if (m_pulsed && !again)
+        setUp->carried = m_setState;
     auto work = [gpis = connection(), setUp, name] {
         // Carried over so that a rename never changes what `state` reads.
-        int saved = 0;
-        if (setUp->output)
+        int saved = setUp->carried.value_or(0);
+        if (setUp->output && !setUp->carried)
             GpiPool::call("GetState", [&] { return setUp->output->GetState(&saved); });
+        setUp->state = saved;
         if (!name.isEmpty())
             setUp->output = gpis->lookup<IVelOutputGPI>(name, IID_IVelOutputGPI);
         if (!setUp->output) {
@@ -87,8 +112,13 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
         GpiPool::call("SetState", [&] { return setUp->output->SetState(saved); });
         setUp->changed = true;
     };
-    return {work, [this, setUp] {
+    return {work, [this, setUp, again] {
                 m_output = setUp->output;
+                // A retry leaves what QML set, and a pulse it made, as they are.
+                if (!again) {
+                    m_setState = setUp->state;
+                    m_pulsed = false;
+                }
                 // A held state is announced by its own write.
                 if (setUp->changed && !m_heldState)
                     emit stateChanged();

@@ -37,14 +37,20 @@ protected:
 
     Run creation(const QString &name) override;
 
-    // Replaced only when a set-up is swapped in.
-    const GpiRef<IVelOutputGPI> &output() const { return m_output; }
+    // Asks the GPI held to pulse, if there is one.
+    void pulse(int iTimeInterval);
 
 private:
     // SetState unless the GPI reads that state already; whether it was called.
     bool writeState(int state);
 
+    // Replaced only when a set-up is swapped in.
     GpiRef<IVelOutputGPI> m_output;
-    // The state written while writes are held.
+    // The last state written while writes are held, and its place among them.
     std::optional<int> m_heldState;
+    quint64 m_heldSerial = 0;
+    // The state QML set last, or the one a rename drove the GPI to; and
+    // whether the GPI was pulsed since, so that it may read a pulse's state.
+    int m_setState = 0;
+    bool m_pulsed = false;
 };

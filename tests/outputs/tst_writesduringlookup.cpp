@@ -32,8 +32,7 @@ enum class Write
 {
     State,
     StateTwice, // 1, then 5: the last one counts
-    Pulse,      // still running at the swap
-    PulseEnded, // over before the swap
+    Pulse,      // made as asked, however long the lookup takes
     Value,
     Text,
     Line // qSetOutputText
@@ -42,7 +41,8 @@ enum class Write
 enum class During
 {
     Rename, // to another GPI
-    Reset   // name = "": the same GPI set up again (a display blanked again)
+    Reset,  // name = "": the same GPI set up again (a display blanked again)
+    Retry   // retry(): the committed name looked up again
 };
 
 GpiType typeOf(Kind kind)
@@ -83,7 +83,6 @@ const char *methodOf(Write write)
     case Write::StateTwice:
         return "SetState";
     case Write::Pulse:
-    case Write::PulseEnded:
         return "Pulse";
     case Write::Value:
         return "SetValue";
@@ -114,7 +113,6 @@ int announced(Write write)
     case Write::StateTwice:
         return 2;
     case Write::Pulse:
-    case Write::PulseEnded:
         return 0;
     default:
         return 1;
@@ -133,10 +131,6 @@ void make(QObject &object, Write write)
         break;
     case Write::Pulse:
         QMetaObject::invokeMethod(&object, "pulseState", Q_ARG(int, 60000));
-        break;
-    case Write::PulseEnded:
-        QMetaObject::invokeMethod(&object, "pulseState", Q_ARG(int, 1));
-        QTest::qSleep(20);
         break;
     case Write::Value:
         object.setProperty("value", 0.5f);
@@ -160,7 +154,6 @@ QString expectedRead(Write write)
     case Write::StateTwice:
         return "5";
     case Write::Pulse:
-    case Write::PulseEnded:
         return "0";
     case Write::Value:
         return "0.5";
@@ -177,6 +170,67 @@ QString read(QObject &object, Kind kind)
     if (kind == Kind::Handle)
         return QString::number(object.property("value").toDouble());
     return object.property(kind == Kind::Text ? "text" : "state").toString();
+}
+
+// One step of a script that QML plays on an object: "state N", "pulse N",
+// "value F", "text S" (S on the first line, the others blank), "line L P S"
+// (qSetOutputText), "texts N" (N whole texts, the last "N-1"), "sleep MS",
+// and "pulsing", where the server's GPI "Old" starts reading 1 as a pulse
+// runs (the fake server leaves a pulsed state alone).
+void play(QObject &object, FakeGpiServer &server, const QStringList &script)
+{
+    const auto textOf = [](const QString &first) {
+        return first.leftJustified(9) + "\n" + kBlank + "\n" + kBlank + "\n";
+    };
+    for (const QString &step : script) {
+        const QStringList words = step.split(' ');
+        const QString &what = words.first();
+        if (what == "state")
+            object.setProperty("state", words.at(1).toInt());
+        else if (what == "pulse")
+            QMetaObject::invokeMethod(&object, "pulseState", Q_ARG(int, words.at(1).toInt()));
+        else if (what == "value")
+            object.setProperty("value", words.at(1).toFloat());
+        else if (what == "text")
+            object.setProperty("text", textOf(words.at(1)));
+        else if (what == "line")
+            QMetaObject::invokeMethod(&object, "qSetOutputText", Q_ARG(int, words.at(1).toInt()),
+                                      Q_ARG(int, words.at(2).toInt()), Q_ARG(QString, words.at(3)));
+        else if (what == "texts")
+            for (int i = 0; i < words.at(1).toInt(); ++i)
+                object.setProperty("text", textOf(QString::number(i)));
+        else if (what == "sleep")
+            QTest::qSleep(words.at(1).toInt());
+        else if (what == "pulsing")
+            server.modify("Old", [](FakeGpi &gpi) { gpi.state = 1; });
+        else
+            QFAIL(qPrintable("no such step: " + step));
+    }
+}
+
+// The writes that reached a GPI, in order: "SetState(1)", "WriteText(0,4,Y)".
+QStringList writesOn(const FakeGpiServer &server, const QString &gpi)
+{
+    QStringList writes;
+    for (const FakeGpiCall &call : server.calls()) {
+        if (call.gpi != gpi ||
+            !QStringList{"SetState", "Pulse", "SetValue", "WriteText"}.contains(call.method))
+            continue;
+        QStringList args;
+        for (const QVariant &arg : call.args)
+            args << arg.toString();
+        writes << call.method + "(" + args.join(',') + ")";
+    }
+    return writes;
+}
+
+// What the display is given when it is blanked, line by line.
+QStringList blanking()
+{
+    QStringList writes;
+    for (int line = 0; line < 3; ++line)
+        writes << QStringLiteral("WriteText(%1,0,%2)").arg(line).arg(kBlank);
+    return writes;
 }
 
 } // namespace
@@ -201,6 +255,8 @@ private slots:
 
     void write_data();
     void write();
+    void sequence_data();
+    void sequence();
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
@@ -221,8 +277,7 @@ void tst_WritesDuringLookup::write_data()
     } rows[] = {
         {"bool, state, rename", Kind::Bool, Write::State, During::Rename},
         {"bool, last of two states, rename", Kind::Bool, Write::StateTwice, During::Rename},
-        {"bool, running pulse, rename", Kind::Bool, Write::Pulse, During::Rename},
-        {"bool, ended pulse, rename", Kind::Bool, Write::PulseEnded, During::Rename},
+        {"bool, pulse, rename", Kind::Bool, Write::Pulse, During::Rename},
         {"command, state, rename", Kind::Command, Write::State, During::Rename},
         {"input command, state, rename", Kind::InputCommand, Write::State, During::Rename},
         {"auto-detect, state, rename", Kind::AutoDetect, Write::State, During::Rename},
@@ -289,15 +344,8 @@ void tst_WritesDuringLookup::write()
     case Write::StateTwice:
         QCOMPARE(QString::number(server.outputState(target)), expectedRead(write));
         break;
-    case Write::Pulse: {
-        const QList<int> pulses = server.pulses(target);
-        QCOMPARE(pulses.size(), 1);
-        QVERIFY2(pulses.first() > 0 && pulses.first() <= 60000,
-                 qPrintable(QString::number(pulses.first())));
-        break;
-    }
-    case Write::PulseEnded:
-        QCOMPARE(server.pulses(target), QList<int>());
+    case Write::Pulse:
+        QCOMPARE(server.pulses(target), QList<int>{60000});
         break;
     case Write::Value:
         QCOMPARE(server.handleValue(target), target == "New" ? 500 : 50);
@@ -311,6 +359,97 @@ void tst_WritesDuringLookup::write()
         break;
     }
     }
+}
+
+void tst_WritesDuringLookup::sequence_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("before"); // played on "Old" before the lookup
+    QTest::addColumn<During>("during");
+    QTest::addColumn<QStringList>("meanwhile"); // played while it runs
+    // The writes that the GPI the lookup ends with receives once it is
+    // released, and what the object reads then.
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("reads");
+
+    const QString ab = QStringLiteral("AB       \n") + kBlank + "\n" + kBlank + "\n";
+    const QStringList none;
+    // A held pulse is made as QML asked for it, in the server's unit.
+    QTest::newRow("pulse 50, 60 ms before the swap")
+        << Kind::Bool << none << During::Rename << QStringList{"pulse 50", "sleep 60"}
+        << QStringList{"Pulse(50)"} << "0";
+    QTest::newRow("pulse 0") << Kind::Bool << none << During::Rename << QStringList{"pulse 0"}
+                             << QStringList{"Pulse(0)"} << "0";
+    QTest::newRow("pulse -1") << Kind::Bool << none << During::Rename << QStringList{"pulse -1"}
+                              << QStringList{"Pulse(-1)"} << "0";
+    QTest::newRow("pulse 1000, 50 ms before the swap")
+        << Kind::Bool << none << During::Rename << QStringList{"pulse 1000", "sleep 50"}
+        << QStringList{"Pulse(1000)"} << "0";
+    // A pulse still running at the rename is not carried: the new GPI gets
+    // the state QML set.
+    QTest::newRow("pulse running at the rename")
+        << Kind::Bool << QStringList{"pulse 1000", "pulsing"} << During::Rename << none << none
+        << "0";
+    // Held writes keep their order across kinds.
+    QTest::newRow("state 1, pulse, state 0")
+        << Kind::Bool << none << During::Rename << QStringList{"state 1", "pulse 50", "state 0"}
+        << QStringList{"SetState(1)", "Pulse(50)", "SetState(0)"} << "0";
+    // A whole text replaces those held before it.
+    QTest::newRow("10000 texts") << Kind::Text << none << During::Rename
+                                 << QStringList{"texts 10000"}
+                                 << blanking() + QStringList{"WriteText(0,0,9999)"}
+                                 << QString("9999     \n" + kBlank + "\n" + kBlank + "\n");
+    // A retry of the same name leaves the GPI as QML last wrote it.
+    QTest::newRow("retry, handle at 0.7")
+        << Kind::Handle << QStringList{"value 0.7"} << During::Retry << none
+        << QStringList{"SetValue(70)"} << "0.7";
+    QTest::newRow("retry, display written")
+        << Kind::Text << QStringList{"text AB"} << During::Retry << none
+        << QStringList{"WriteText(0,0,AB       )", "WriteText(1,0," + kBlank + ")",
+                       "WriteText(2,0," + kBlank + ")"}
+        << ab;
+    QTest::newRow("retry, display written, a line meanwhile")
+        << Kind::Text << QStringList{"text AB"} << During::Retry << QStringList{"line 0 4 Y"}
+        << QStringList{"WriteText(0,0,AB       )", "WriteText(1,0," + kBlank + ")",
+                       "WriteText(2,0," + kBlank + ")", "WriteText(0,4,Y)"}
+        << QString("AB  Y    \n" + kBlank + "\n" + kBlank + "\n");
+}
+
+void tst_WritesDuringLookup::sequence()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, before);
+    QFETCH(During, during);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, reads);
+    FakeGpiServer &server = this->server();
+    for (const char *name : {"Old", "New"}) {
+        FakeGpi gpi;
+        gpi.name = QLatin1String(name);
+        gpi.type = typeOf(kind);
+        gpi.textLines = 2;
+        gpi.textChars = 8;
+        server.addGpi(gpi);
+    }
+    auto object = make(kind);
+    QVERIFY(commitName(*object, "Old"));
+    play(*object, server, before);
+
+    server.hold("FindGpi");
+    if (during == During::Retry)
+        object->retry();
+    else
+        object->setName("New");
+    QVERIFY(server.waitUntilHeld("FindGpi"));
+    play(*object, server, meanwhile);
+    const QString target = during == During::Retry ? "Old" : "New";
+    server.clearCalls();
+    QSignalSpy done(object.get(), &CGPIBase::initComplete);
+    server.release("FindGpi");
+    QVERIFY(done.wait());
+    QCOMPARE(writesOn(server, target), writes);
+    QCOMPARE(read(*object, kind), reads);
 }
 
 QTEST_GUILESS_MAIN(tst_WritesDuringLookup)
