@@ -3,6 +3,12 @@
 
 #include "core/gpibase.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <mutex>
+#include <set>
+
 namespace {
 
 // The status a completed run for `name`, which met `outcome`, ends in.
@@ -24,6 +30,20 @@ CGPIBase::Status statusOf(const GpiOutcome &outcome, const QString &name)
     return outcome.failed() ? CGPIBase::Error : CGPIBase::Ready;
 }
 
+// The objects that hold writes, for the end of the application.
+struct Holding
+{
+    std::mutex mutex;
+    std::set<CGPIBase *> objects;
+    bool routine = false;
+};
+
+Holding &holding()
+{
+    static Holding *const objects = new Holding;
+    return *objects;
+}
+
 } // namespace
 
 CGPIBase::CGPIBase(QObject *parent, GpiType type)
@@ -34,7 +54,10 @@ CGPIBase::CGPIBase(QObject *parent, GpiType type)
                })
 {}
 
-CGPIBase::~CGPIBase() = default;
+CGPIBase::~CGPIBase()
+{
+    leaveHeldWrites();
+}
 
 // A thread already in another apartment keeps its own initialisation: only a
 // successful call is balanced.
@@ -77,12 +100,61 @@ void CGPIBase::request(const QString &name)
     m_runner.request(name);
 }
 
-void CGPIBase::holdWrite(int kind, std::function<void()> write)
+void CGPIBase::holdWrite(int kind, std::function<void()> write, std::function<void()> detached)
 {
-    if (!m_held.empty() && m_held.back().first == kind)
-        m_held.back().second = std::move(write);
+    if (m_held.empty())
+        trackHolding(true);
+    if (!m_held.empty() && m_held.back().kind == kind)
+        m_held.back() = {kind, std::move(write), std::move(detached)};
     else
-        m_held.emplace_back(kind, std::move(write));
+        m_held.push_back({kind, std::move(write), std::move(detached)});
+}
+
+void CGPIBase::trackHolding(bool holds)
+{
+    Holding &objects = holding();
+    const std::lock_guard<std::mutex> lock(objects.mutex);
+    if (!holds) {
+        objects.objects.erase(this);
+        return;
+    }
+    objects.objects.insert(this);
+    // Called as the application object goes, before the pool's exit.
+    if (!std::exchange(objects.routine, true))
+        qAddPostRoutine(&CGPIBase::leaveAllHeldWrites);
+}
+
+void CGPIBase::leaveAllHeldWrites()
+{
+    std::set<CGPIBase *> objects;
+    {
+        Holding &held = holding();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        objects = held.objects;
+    }
+    for (CGPIBase *object : objects) {
+        if (object->thread() == QThread::currentThread())
+            object->leaveHeldWrites();
+    }
+}
+
+void CGPIBase::leaveHeldWrites()
+{
+    if (m_held.empty())
+        return;
+    trackHolding(false);
+    std::vector<std::function<void()>> writes;
+    for (HeldWrite &held : std::exchange(m_held, {}))
+        writes.push_back(std::move(held.detached));
+    // Held for the GPI of a request that waits, which never runs now.
+    if (m_runner.pending() || !m_handover) {
+        HeldHandover::lost(m_requested);
+        return;
+    }
+    m_handover->handOver(m_requested, [writes = std::move(writes)] {
+        for (const auto &write : writes)
+            write();
+    });
 }
 
 bool CGPIBase::lookingUpAgain() const
@@ -114,6 +186,12 @@ CGPIBase::Run CGPIBase::prepare(const QString &name)
 {
     setStatus(Loading);
     Run run = creation(name);
+    auto handover = std::make_shared<HeldHandover>();
+    m_handover = handover;
+    run.work = [work = std::move(run.work), handover] {
+        work();
+        handover->workReturned();
+    };
     auto apply = std::move(run.apply);
     run.apply = [this, apply = std::move(apply)] {
         announceLookups();
@@ -136,8 +214,11 @@ void CGPIBase::handleInitComplete(const QString &name, const GpiOutcome &outcome
     announceLookups();
     if (!m_runner.pending()) {
         m_holding = false;
-        for (const auto &held : std::exchange(m_held, {}))
-            held.second();
+        m_handover.reset();
+        if (!m_held.empty())
+            trackHolding(false);
+        for (const HeldWrite &held : std::exchange(m_held, {}))
+            held.write();
     }
     m_name = name;
     settle(name, outcome);

@@ -13,5 +13,5 @@ void CGPIOutputBool::pulseState(int iTimeInterval)
     if (!writesHeld())
         pulse(iTimeInterval);
     else
-        holdWrite(HeldPulse, [this, iTimeInterval] { pulse(iTimeInterval); });
+        holdPulse(iTimeInterval);
 }

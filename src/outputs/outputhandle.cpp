@@ -48,7 +48,9 @@ float fractionOn(const Range &range, int raw)
     return static_cast<float>(offset) / static_cast<float>(span);
 }
 
-struct SetUp
+} // namespace
+
+struct CGPIOutputHandle::SetUp
 {
     GpiRef<IGpiOutputHandle> handle;
     Range range;
@@ -58,9 +60,11 @@ struct SetUp
     int raw = 0;
 };
 
-} // namespace
+CGPIOutputHandle::CGPIOutputHandle(QObject *parent)
+    : CGPIBase(parent, GPIT_OutputHandle), m_latest(std::make_shared<std::shared_ptr<SetUp>>())
+{}
 
-CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle) {}
+CGPIOutputHandle::~CGPIOutputHandle() = default;
 
 float CGPIOutputHandle::value() const
 {
@@ -88,10 +92,19 @@ void CGPIOutputHandle::setValue(const float &value)
     // Scaled again, on the range of the GPI the lookup ends with.
     const int raw = rawOf({m_minimum, m_maximum, m_startValue}, value);
     m_heldRaw = raw;
-    holdWrite(HeldValue, [this, value] {
-        m_heldRaw.reset();
-        send(value);
-    });
+    holdWrite(
+        HeldValue,
+        [this, value] {
+            m_heldRaw.reset();
+            send(value);
+        },
+        [latest = m_latest, value] {
+            const std::shared_ptr<SetUp> &setUp = *latest;
+            if (!setUp || !setUp->handle)
+                return;
+            const int raw = rawOf(setUp->range, value);
+            GpiPool::call("SetValue", [&] { return setUp->handle->SetValue(raw); });
+        });
     announce(raw);
 }
 
@@ -115,6 +128,7 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->handle = m_handle;
+    *m_latest = setUp;
     setUp->range = {m_minimum, m_maximum, m_startValue};
     setUp->keep = m_handle && looksUpAgain(name);
     auto work = [gpis = connection(), setUp, name] {

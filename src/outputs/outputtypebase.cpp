@@ -6,9 +6,7 @@
 #include "core/gpipool.h"
 #include "defaults/gpidefaultoutput.h"
 
-namespace {
-
-struct SetUp
+struct CGPIOutputTypeBase::SetUp
 {
     GpiRef<IVelOutputGPI> output;
     // The state to carry over in place of the one the held GPI reads.
@@ -18,9 +16,29 @@ struct SetUp
     bool changed = false;
 };
 
+namespace {
+
+void writeDetached(IVelOutputGPI *output, int state)
+{
+    int current = 0;
+    GpiPool::call("GetState", [&] { return output->GetState(&current); });
+    if (current != state)
+        GpiPool::call("SetState", [&] { return output->SetState(state); });
+}
+
 } // namespace
 
-CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
+CGPIOutputTypeBase::CGPIOutputTypeBase(QObject *parent, GpiType type)
+    : CGPIBase(parent, type), m_latest(std::make_shared<std::shared_ptr<SetUp>>())
+{}
+
+CGPIOutputTypeBase::~CGPIOutputTypeBase() = default;
+
+IVelOutputGPI *
+CGPIOutputTypeBase::latestOutput(const std::shared_ptr<std::shared_ptr<SetUp>> &latest)
+{
+    return *latest ? (*latest)->output.get() : nullptr;
+}
 
 int CGPIOutputTypeBase::state() const
 {
@@ -44,18 +62,24 @@ void CGPIOutputTypeBase::setState(const int &state)
         return;
     m_heldState = state;
     const quint64 serial = ++m_heldSerial;
-    holdWrite(HeldState, [this, state, serial] {
-        m_setState = state;
-        writeState(state);
-        // Only the last held state was announced last.
-        if (serial != m_heldSerial)
-            return;
-        m_heldState.reset();
-        // QML was told of the write already; only a GPI that did not take it
-        // changes what it reads.
-        if (this->state() != state)
-            emit stateChanged();
-    });
+    holdWrite(
+        HeldState,
+        [this, state, serial] {
+            m_setState = state;
+            writeState(state);
+            // Only the last held state was announced last.
+            if (serial != m_heldSerial)
+                return;
+            m_heldState.reset();
+            // QML was told of the write already; only a GPI that did not take
+            // it changes what it reads.
+            if (this->state() != state)
+                emit stateChanged();
+        },
+        [latest = m_latest, state] {
+            if (IVelOutputGPI *output = latestOutput(latest))
+                writeDetached(output, state);
+        });
     emit stateChanged();
 }
 
@@ -65,6 +89,16 @@ void CGPIOutputTypeBase::pulse(int iTimeInterval)
         gpi->Pulse(iTimeInterval);
         m_pulsed = true;
     }
+}
+
+void CGPIOutputTypeBase::holdPulse(int iTimeInterval)
+{
+    holdWrite(
+        HeldPulse, [this, iTimeInterval] { pulse(iTimeInterval); },
+        [latest = m_latest, iTimeInterval] {
+            if (IVelOutputGPI *output = latestOutput(latest))
+                GpiPool::call("Pulse", [&] { return output->Pulse(iTimeInterval); });
+        });
 }
 
 bool CGPIOutputTypeBase::writeState(int state)
@@ -83,6 +117,7 @@ CGPIBase::Run CGPIOutputTypeBase::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->output = m_output;
+    *m_latest = setUp;
     const bool again = looksUpAgain(name);
     // A pulse of ours may still run on the GPI left, which then reads the
     // pulse's state: a rename carries the state QML set instead, so that the

@@ -3,6 +3,8 @@
 
 // What QML writes while an output's lookup runs: announced at once, read as
 // written, and made on the GPI the lookup ends with, never on the one left.
+#include "childprocess.h"
+#include "core/gpipool.h"
 #include "gpitestfixture.h"
 #include "outputs/autodetect.h"
 #include "outputs/inputcommand.h"
@@ -11,9 +13,14 @@
 #include "outputs/outputhandle.h"
 #include "outputs/outputtext.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -233,6 +240,88 @@ QStringList blanking()
     return writes;
 }
 
+// What QML writes while the lookup runs, in the tests where the object goes.
+QStringList meanwhileOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Handle:
+        return {"value 0.5"};
+    case Kind::Text:
+        return {"text AB"};
+    default:
+        return {"state 1", "pulse 50"};
+    }
+}
+
+// What "New" receives from the set-up, then from the writes of meanwhileOf().
+QStringList madeOnNew(Kind kind)
+{
+    switch (kind) {
+    case Kind::Handle:
+        return {"SetValue(0)", "SetValue(50)"};
+    case Kind::Text:
+        return blanking() + QStringList{"WriteText(0,0,AB)"};
+    default:
+        return {"SetState(1)", "Pulse(50)"};
+    }
+}
+
+void addGpis(FakeGpiServer &server, Kind kind, const QStringList &names)
+{
+    for (const QString &name : names) {
+        FakeGpi gpi;
+        gpi.name = name;
+        gpi.type = typeOf(kind);
+        gpi.textLines = 2;
+        gpi.textChars = 8;
+        server.addGpi(gpi);
+    }
+}
+
+// The child of quitWithHeldWrites(). Its server is never destroyed, so that
+// it can be asked once the process has ended the plug-in's pool.
+FakeGpiServer *g_quitServer = nullptr;
+
+void printWritesOnNew()
+{
+    std::printf("writes: %s\n", qPrintable(writesOn(*g_quitServer, "New").join(';')));
+    std::fflush(stdout);
+}
+
+void releaseLookups()
+{
+    g_quitServer->release("FindGpi");
+}
+
+// QML writes while the lookup of "New" runs, then main returns: with the
+// object left alive, destroyed, with the lookup hung for good, or with a
+// rename to "Other" waiting.
+int runQuitChild(Kind kind, const QString &how)
+{
+    // Before the pool's exit is set up, so that it runs after that exit.
+    std::atexit(&printWritesOnNew);
+    g_quitServer = new FakeGpiServer;
+    addGpis(*g_quitServer, kind, {"Old", "New", "Other"});
+    CGPIBase *object = make(kind).release();
+    if (!commitName(*object, "Old"))
+        return 2;
+    // Before the object holds anything: post routines run last added first,
+    // so this one comes after the object's, as its application goes.
+    if (how != "hung")
+        qAddPostRoutine(&releaseLookups);
+    g_quitServer->hold("FindGpi");
+    object->setName("New");
+    if (!g_quitServer->waitUntilHeld("FindGpi"))
+        return 3;
+    play(*object, *g_quitServer, meanwhileOf(kind));
+    if (how == "renamed")
+        object->setName("Other");
+    g_quitServer->clearCalls();
+    if (how == "destroyed")
+        delete object;
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -257,6 +346,10 @@ private slots:
     void write();
     void sequence_data();
     void sequence();
+    void objectGoes_data();
+    void objectGoes();
+    void quitWithHeldWrites_data();
+    void quitWithHeldWrites();
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
@@ -452,5 +545,99 @@ void tst_WritesDuringLookup::sequence()
     QCOMPARE(read(*object, kind), reads);
 }
 
-QTEST_GUILESS_MAIN(tst_WritesDuringLookup)
+void tst_WritesDuringLookup::objectGoes_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("returned"); // the lookup's work, when the object goes
+    QTest::newRow("bool, lookup running") << Kind::Bool << false;
+    QTest::newRow("bool, lookup returned") << Kind::Bool << true;
+    QTest::newRow("handle, lookup running") << Kind::Handle << false;
+    QTest::newRow("text, lookup returned") << Kind::Text << true;
+}
+
+// Writes held when the object goes are still made, on the pool, on the GPI
+// the lookup ends with.
+void tst_WritesDuringLookup::objectGoes()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, returned);
+    FakeGpiServer &server = this->server();
+    addGpis(server, kind, {"Old", "New"});
+    auto object = make(kind);
+    QVERIFY(commitName(*object, "Old"));
+    server.hold("FindGpi");
+    object->setName("New");
+    QVERIFY(server.waitUntilHeld("FindGpi"));
+    play(*object, server, meanwhileOf(kind));
+    server.clearCalls();
+    // No event is processed from here: the completion never reaches the
+    // object.
+    if (returned) {
+        server.release("FindGpi");
+        GpiPool::pool()->waitForDone();
+    }
+    object.reset();
+    server.release("FindGpi");
+    GpiPool::pool()->waitForDone();
+    QCOMPARE(writesOn(server, "New"), madeOnNew(kind));
+}
+
+void tst_WritesDuringLookup::quitWithHeldWrites_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("writes"); // on "New"
+    QTest::addColumn<QString>("named");      // in the one warning; empty: none
+    QTest::newRow("bool, left alive") << Kind::Bool << "alive" << madeOnNew(Kind::Bool) << "";
+    QTest::newRow("handle, destroyed")
+        << Kind::Handle << "destroyed" << madeOnNew(Kind::Handle) << "";
+    QTest::newRow("text, left alive") << Kind::Text << "alive" << madeOnNew(Kind::Text) << "";
+    QTest::newRow("bool, lookup hung") << Kind::Bool << "hung" << QStringList() << "\"New\"";
+    QTest::newRow("bool, a rename waits")
+        << Kind::Bool << "renamed" << QStringList() << "\"Other\"";
+}
+
+// As the application quits, a write held is made if its lookup completes
+// within the pool's exit grace, and otherwise named in one warning.
+void tst_WritesDuringLookup::quitWithHeldWrites()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, how);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, named);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // The child leaves its server, and a hung lookup, to the end of the process.
+    QProcessEnvironment environment = environmentWithoutLeakCheck();
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--quit-child"), QString::number(int(kind)), how});
+    QVERIFY(child.waitForStarted());
+    // A safety net for a child that never ends, not a measurement.
+    QVERIFY2(child.waitForFinished(60000), "the process did not end");
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, qPrintable(errors));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(output.contains("writes: " + writes.join(';') + "\n"), qPrintable(output));
+    const QString warning = QStringLiteral("not made before exit");
+    QCOMPARE(errors.count(warning), named.isEmpty() ? 0 : 1);
+    if (!named.isEmpty())
+        QVERIFY2(errors.contains("Writes held for 1 GPI object(s) not made before exit, the first "
+                                 "for " +
+                                 named),
+                 qPrintable(errors));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "--quit-child") == 0) {
+        QLoggingCategory::setFilterRules(QStringLiteral("GPIEnumerator.debug=false"));
+        return runQuitChild(Kind(QByteArray(argv[2]).toInt()), QString::fromLatin1(argv[3]));
+    }
+    tst_WritesDuringLookup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_writesduringlookup.moc"
