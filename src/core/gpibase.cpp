@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace {
 
@@ -30,11 +30,12 @@ CGPIBase::Status statusOf(const GpiOutcome &outcome, const QString &name)
     return outcome.failed() ? CGPIBase::Error : CGPIBase::Ready;
 }
 
-// The objects that hold writes, for the end of the application.
+// The objects that hold writes, with their threads, for the end of the
+// application.
 struct Holding
 {
     std::mutex mutex;
-    std::set<CGPIBase *> objects;
+    std::map<CGPIBase *, QThread *> objects;
     bool routine = false;
 };
 
@@ -118,7 +119,7 @@ void CGPIBase::trackHolding(bool holds)
         objects.objects.erase(this);
         return;
     }
-    objects.objects.insert(this);
+    objects.objects.emplace(this, thread());
     // Called as the application object goes, before the pool's exit.
     if (!std::exchange(objects.routine, true))
         qAddPostRoutine(&CGPIBase::leaveAllHeldWrites);
@@ -126,16 +127,18 @@ void CGPIBase::trackHolding(bool holds)
 
 void CGPIBase::leaveAllHeldWrites()
 {
-    std::set<CGPIBase *> objects;
+    std::vector<CGPIBase *> objects;
     {
         Holding &held = holding();
         const std::lock_guard<std::mutex> lock(held.mutex);
-        objects = held.objects;
+        // Those of other threads are theirs to touch.
+        for (const auto &object : held.objects) {
+            if (object.second == QThread::currentThread())
+                objects.push_back(object.first);
+        }
     }
-    for (CGPIBase *object : objects) {
-        if (object->thread() == QThread::currentThread())
-            object->leaveHeldWrites();
-    }
+    for (CGPIBase *object : objects)
+        object->leaveHeldWrites();
 }
 
 void CGPIBase::leaveHeldWrites()

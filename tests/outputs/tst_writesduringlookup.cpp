@@ -517,14 +517,7 @@ void tst_WritesDuringLookup::sequence()
     QFETCH(QStringList, writes);
     QFETCH(QString, reads);
     FakeGpiServer &server = this->server();
-    for (const char *name : {"Old", "New"}) {
-        FakeGpi gpi;
-        gpi.name = QLatin1String(name);
-        gpi.type = typeOf(kind);
-        gpi.textLines = 2;
-        gpi.textChars = 8;
-        server.addGpi(gpi);
-    }
+    addGpis(server, kind, {"Old", "New"});
     auto object = make(kind);
     QVERIFY(commitName(*object, "Old"));
     play(*object, server, before);
