@@ -612,7 +612,9 @@ void tst_WritesDuringLookup::quitWithHeldWrites()
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0, qPrintable(errors));
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    // Windows ends the lines of a text stream with a carriage return too.
+    const QString output =
+        QString::fromLocal8Bit(child.readAllStandardOutput()).remove(QLatin1Char('\r'));
     QVERIFY2(output.contains("writes: " + writes.join(';') + "\n"), qPrintable(output));
     const QString warning = QStringLiteral("not made before exit");
     QCOMPARE(errors.count(warning), named.isEmpty() ? 0 : 1);
