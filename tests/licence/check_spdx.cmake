@@ -17,6 +17,8 @@ endforeach()
 file(GLOB_RECURSE _sources LIST_DIRECTORIES false ${_globs})
 list(APPEND _files ${_sources})
 list(FILTER _files EXCLUDE REGEX "/tests/([^/]+/)*(data|corpus)/")
+# The manual's examples are the README's, shown as they are (.reuse/dep5).
+list(FILTER _files EXCLUDE REGEX "/doc/examples/")
 # The identifier this looks for is no statement of this file's own licence.
 # REUSE-IgnoreStart
 set(_missing "")
