@@ -68,17 +68,17 @@ install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
 # path alone): there the simulator's DLL goes to bin/, where a host's own DLLs
 # go.
 install(TARGETS gpisim EXPORT GPIEnumeratorTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simruntime NAMELINK_COMPONENT dev
+        LIBRARY DESTINATION ${GPI_LIB_INSTALL_DIR} COMPONENT simruntime NAMELINK_COMPONENT dev
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simruntime
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+        ARCHIVE DESTINATION ${GPI_LIB_INSTALL_DIR} COMPONENT dev)
 if(NOT WIN32)
     gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${_gpi_plugin_dir})
     # A bundle carries the simulator's library in GPISimulator/, beside the
     # plug-in: $ORIGIN there, the library directory in an install.
     gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir}
-        ${_gpi_sim_dir} ${CMAKE_INSTALL_LIBDIR} ${_gpi_plugin_dir})
+        ${_gpi_sim_dir} ${GPI_LIB_INSTALL_DIR} ${_gpi_plugin_dir})
     # The port from the library directory, and from the bundle's GPISimulator/.
-    gpi_install_rpath(gpisim ${CMAKE_INSTALL_LIBDIR} ${_gpi_plugin_dir})
+    gpi_install_rpath(gpisim ${GPI_LIB_INSTALL_DIR} ${_gpi_plugin_dir})
     set_property(TARGET gpisim APPEND PROPERTY INSTALL_RPATH "$ORIGIN/../GPIEnumerator")
 endif()
 

@@ -13,7 +13,7 @@
 #   libgpisim-qt<M>-<SO>         the simulated GPI server, a library to link
 #   qml-module-gpisimulator      the GPISimulator module and its panel
 #   libgpienumerator-qt<M>-dev   headers, the simulator's name link, the CMake package
-#   gpienumerator-qt<M>-doc      the HTML reference
+#   gpienumerator-doc            the manual, HTML and Qt help; the same for both majors
 #   gpienumerator-qt<M>-dbg      the debug symbols of the others' stripped binaries
 #
 # Each package's copyright and changelog (made from CHANGELOG.md) are installed
@@ -64,7 +64,7 @@ else()
     set(_staged ../runtime${CPACK_PACKAGING_INSTALL_PREFIX}/${GPI_QML_INSTALL_DIR})
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_staged}/GPIEnumerator
-    ../simruntime${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+    ../simruntime${CPACK_PACKAGING_INSTALL_PREFIX}/${GPI_LIB_INSTALL_DIR})
 set(CPACK_COMPONENTS_ALL runtime gpienumerator simruntime gpisimulator dev)
 if(NOT WIN32)
     list(APPEND CPACK_COMPONENTS_ALL dbg)
@@ -169,17 +169,18 @@ gpi_package(dev libgpienumerator-qt${_major}-dev libdevel
 which gives an application the QML import directory, and the simulator's C++ \
 control API to link into its tests."
     DEPENDS runtime gpienumerator simruntime gpisimulator EXTRA ${_qtdev})
-gpi_package(doc gpienumerator-qt${_major}-doc doc
-    "reference manual of GPIEnumerator for Qt ${_major}"
-    "${_about} This package holds its manual in HTML: every QML type, the \
-simulator, building, installing and deploying.")
+# Byte for byte the same package from a Qt 5 and a Qt 6 build.
+gpi_package(doc gpienumerator-doc doc
+    "manual of GPIEnumerator"
+    "${_about} This package holds its manual in HTML and as a Qt help file for \
+Qt Creator: every QML type, the simulator, building, installing and deploying.")
 set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
 # The manual registered with doc-base, which lists it in documentation browsers.
 if(TARGET gpidoc AND NOT WIN32)
     set(_docbase ${PROJECT_BINARY_DIR}/debian/doc-base/${CPACK_DEBIAN_DOC_PACKAGE_NAME})
     set(_html /usr/${GPI_DOC_INSTALL_DIR}/html)
     file(WRITE ${_docbase} "Document: ${CPACK_DEBIAN_DOC_PACKAGE_NAME}
-Title: GPIEnumerator Manual (Qt ${GPI_QT_MAJOR})
+Title: GPIEnumerator Manual
 Author: The GPIEnumerator authors
 Abstract: The QML types of GPIEnumerator, which make a mixing console's GPIs
  usable from QML, the simulated GPI server, and how to build, install and
