@@ -223,6 +223,16 @@ private slots:
                                         [&](const QString &e) { return e.contains(typeName); });
         QVERIFY(entry != entries.end());
         QVERIFY(entry->contains("requiredImport: \"GPIEnumerator\""));
+        // Its icons ship with the module; a non-visual type stays off the form.
+        const QRegularExpression icon("(icon|libraryIcon): \"([^\"]+)\"");
+        int icons = 0;
+        for (auto it = icon.globalMatch(*entry); it.hasNext(); ++icons) {
+            const QString path = it.next().captured(2);
+            QVERIFY2(QFile::exists(QString(GPI_QML_DIR) + "/GPIEnumerator/designer/" + path),
+                     qPrintable(path));
+        }
+        QCOMPARE(icons, 2);
+        QVERIFY(entry->contains("canBeDroppedInFormEditor: false"));
         const char *category = isList(type)            ? "Enumeration"
                                : gpiIsInput(type.type) ? "Inputs"
                                                        : "Outputs";
