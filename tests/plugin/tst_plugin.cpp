@@ -314,6 +314,9 @@ private slots:
                 QString("exports: \\[\"(GPIEnumerator/)?%1 1.0\"\\]").arg(type.qmlName));
             QVERIFY2(component->contains("prototype: ") && component->contains(exports),
                      type.qmlName);
+            // Qt 5's qmllint looks GPIInputBool.Ready up on the type itself.
+            if (QT_VERSION_MAJOR < 6)
+                QVERIFY2(component->contains("name: \"Status\""), type.qmlName);
         }
         // Every type's status, by the enumeration's keys in their order.
         const QRegularExpression status(
