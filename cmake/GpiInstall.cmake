@@ -72,6 +72,12 @@ install(TARGETS gpisim EXPORT GPIEnumeratorTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simruntime
         ARCHIVE DESTINATION ${GPI_LIB_INSTALL_DIR} COMPONENT dev)
 if(NOT WIN32)
+    # What ships binds its symbols at load time, its relocations read-only
+    # after it, as Debian links its packages. (Not every target: the thread
+    # sanitizer's preload library must load into programs without Qt.)
+    foreach(_target gpiplatform gpisim gpienumeratorplugin gpisimulatorplugin)
+        target_link_options(${_target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+    endforeach()
     gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${_gpi_plugin_dir})
     # A bundle carries the simulator's library in GPISimulator/, beside the
     # plug-in: $ORIGIN there, the library directory in an install.
