@@ -51,6 +51,12 @@ public:
     void loop();
     void execute(Task &task);
     void exit();
+    // What whenGraceEnds() asked for.
+    void graceEnded()
+    {
+        if (void (*report)() = m_graceEnded.load())
+            report();
+    }
     // Where a thread stops for good once its work is abandoned, touching
     // nothing that the end of the process destroys.
     [[noreturn]] void park(std::unique_lock<std::mutex> &lock)
@@ -94,6 +100,7 @@ public:
     int m_retryMs = 0;
     bool m_retryScheduled = false;
     std::atomic<Phase> m_phase{Phase::Open};
+    std::atomic<void (*)()> m_graceEnded{nullptr};
 };
 
 class PoolThread : public QThread
@@ -111,7 +118,11 @@ class ExitGuard
 {
 public:
     explicit ExitGuard(Threads &threads) : m_threads(threads) {}
-    ~ExitGuard() { m_threads.exit(); }
+    ~ExitGuard()
+    {
+        m_threads.exit();
+        m_threads.graceEnded();
+    }
     ExitGuard(const ExitGuard &) = delete;
     ExitGuard &operator=(const ExitGuard &) = delete;
 
@@ -314,6 +325,11 @@ void GpiPool::enter(const char *call)
 void GpiPool::leave()
 {
     threads().noteCall(nullptr);
+}
+
+void GpiPool::whenGraceEnds(void (*report)())
+{
+    threads().m_graceEnded.store(report);
 }
 
 GpiPool *GpiPool::pool()

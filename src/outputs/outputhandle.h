@@ -20,6 +20,7 @@ class CGPIOutputHandle : public CGPIBase
 
 public:
     explicit CGPIOutputHandle(QObject *parent = nullptr);
+    ~CGPIOutputHandle() override;
 
     // A value written while a lookup is pending reads as written.
     float value() const;
@@ -42,6 +43,7 @@ private:
     {
         HeldValue
     };
+    struct SetUp;
 
     float fractionOf(int raw) const;
     void send(float value);
@@ -59,4 +61,6 @@ private:
     const std::shared_ptr<std::atomic<bool>> m_adopt = std::make_shared<std::atomic<bool>>(false);
     // Until a GPI of the server is swapped in or QML writes a value.
     bool m_mayAdopt = true;
+    // The latest set-up prepared, for held writes made once the object went.
+    const std::shared_ptr<std::shared_ptr<SetUp>> m_latest;
 };

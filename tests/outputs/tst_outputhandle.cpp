@@ -89,9 +89,12 @@ private slots:
         QCOMPARE(server().callCount("SetValue", "H"), written ? 1 : 0);
         QCOMPARE(changed.count(), 1);
 
-        // Only the first lookup adopts: a later one drives to the start value.
-        output.retry();
-        QTRY_COMPARE(server().handleValue("H"), 0);
+        // Only the first GPI found is adopted: the next is driven to its start value.
+        server().addGpi("H2", GPIT_OutputHandle);
+        server().setRange("H2", 0, 100, 0);
+        server().setHandleValue("H2", 70, false);
+        QVERIFY(commitName(output, "H2"));
+        QCOMPARE(server().handleValue("H2"), 0);
     }
 
     // After each lookup the GPI is driven to the start value that GetRange reports.
