@@ -7,7 +7,6 @@
 #include "platform/apartment.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <atomic>
 #include <future>
@@ -20,37 +19,6 @@ using Kind = GpiApartment::Kind;
 using Made = std::pair<HRESULT, void *>;
 
 std::atomic<Kind> g_learned{Kind::None};
-
-// The plug-in's single-threaded apartment. Its event loop pumps the
-// thread's messages, which an apartment-threaded server may rely on
-// (windows, timers) and through which the plug-in hands it each creation.
-class ApartmentThread : public QThread
-{
-    void run() override
-    {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        exec();
-    }
-};
-
-// An object of that thread to queue creations to, or null when the system
-// refused the thread. Neither is ever deleted: the apartment, and the server
-// libraries loaded in it, stay for the process.
-QObject *ownApartment()
-{
-    static QObject *const context = []() -> QObject * {
-        auto *thread = new ApartmentThread;
-        thread->start();
-        if (!thread->isRunning()) {
-            delete thread;
-            return nullptr;
-        }
-        auto *object = new QObject;
-        object->moveToThread(thread);
-        return object;
-    }();
-    return context;
-}
 
 // The creation in the calling thread's apartment. A proxy is released here,
 // in its own apartment, and reported as an interface that does not reach
@@ -72,15 +40,13 @@ Made createHere(REFCLSID clsid, REFIID iid, DWORD context)
     return {hr, object};
 }
 
-// Runs `create` on the thread of `context` and waits for it. A creation
-// dropped unrun (its thread ended) fails as one made without an apartment.
-template <class Create> Made createOn(QObject *context, Create create)
+// Runs `create` where `post` sends it and waits for it. A creation dropped
+// unrun (its thread ended) fails as one made without an apartment.
+template <class Post, class Create> Made createVia(Post post, Create create)
 {
     auto promise = std::make_shared<std::promise<Made>>();
     std::future<Made> made = promise->get_future();
-    QMetaObject::invokeMethod(
-        context, [promise = std::move(promise), create] { promise->set_value(create()); },
-        Qt::QueuedConnection);
+    post([promise = std::move(promise), create] { promise->set_value(create()); });
     try {
         return made.get();
     } catch (const std::future_error &) {
@@ -92,18 +58,23 @@ Made createIn(Kind kind, REFCLSID clsid, REFIID iid)
 {
     switch (kind) {
     case Kind::Own:
-        if (QObject *context = ownApartment())
-            return createOn(context, [&clsid, &iid] { return createHere(clsid, iid, CLSCTX_ALL); });
+        if (auto *apartment = gpiplatform::SingleThreadedApartment::instance())
+            return createVia(
+                [apartment](std::function<void()> task) { apartment->post(std::move(task)); },
+                [&clsid, &iid] { return createHere(clsid, iid, CLSCTX_INPROC_SERVER); });
         return {CO_E_NOTINITIALIZED, nullptr};
     case Kind::Pool:
         return createHere(clsid, iid, CLSCTX_ALL);
     case Kind::ObjectThread:
-        // In-process only: the object's thread is the QML thread, which must
-        // not wait for a server to start, and an object of another process
-        // is a proxy anyway.
+        // In-process only, as in the plug-in's apartment: the object's
+        // thread is the QML thread, which must not wait for a server process
+        // to start, and an object of another process is a proxy anyway.
         if (QCoreApplication *app = QCoreApplication::instance())
-            return createOn(
-                app, [&clsid, &iid] { return createHere(clsid, iid, CLSCTX_INPROC_SERVER); });
+            return createVia(
+                [app](std::function<void()> task) {
+                    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+                },
+                [&clsid, &iid] { return createHere(clsid, iid, CLSCTX_INPROC_SERVER); });
         return {CO_E_NOTINITIALIZED, nullptr};
     case Kind::None:
         break;
@@ -134,7 +105,7 @@ HRESULT GpiApartment::create(REFCLSID clsid, REFIID iid, bool objectThread, void
         if (there.first != REGDB_E_CLASSNOTREG)
             failure = there.first;
     }
-    for (const Kind kind : {Kind::Own, Kind::Pool, Kind::ObjectThread}) {
+    for (const Kind kind : {Kind::Pool, Kind::Own, Kind::ObjectThread}) {
         if (kind == learned || (kind == Kind::ObjectThread && !objectThread))
             continue;
         const Made there = createIn(kind, clsid, iid);

@@ -9,6 +9,14 @@
 
 #include "platform/win32.h"
 
+#include <functional>
+
+#ifdef _WIN32
+#include <deque>
+#include <mutex>
+#include <thread>
+#endif
+
 namespace gpiplatform {
 
 #ifdef _WIN32
@@ -49,6 +57,72 @@ inline bool isProxy(IUnknown *object)
     static_cast<IUnknown *>(security)->Release();
     return true;
 }
+
+// A single-threaded apartment of the process's own: one thread, started at
+// the first use and kept for the rest of the process, that pumps its
+// messages (an apartment-threaded server may rely on them: its windows, its
+// timers) and runs the tasks posted to it in order. Needs no Qt, so that it
+// serves a process without a QCoreApplication too.
+class SingleThreadedApartment
+{
+public:
+    // Null when the system refused the thread.
+    static SingleThreadedApartment *instance()
+    {
+        // Never deleted: the apartment, and the libraries loaded in it, stay.
+        static SingleThreadedApartment *const apartment = [] {
+            auto *made = new SingleThreadedApartment;
+            try {
+                std::thread([made] { made->loop(); }).detach();
+            } catch (...) {
+                delete made;
+                return static_cast<SingleThreadedApartment *>(nullptr);
+            }
+            return made;
+        }();
+        return apartment;
+    }
+
+    void post(std::function<void()> task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        SetEvent(m_wake);
+    }
+
+private:
+    SingleThreadedApartment() : m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+    [[noreturn]] void loop()
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        for (;;) {
+            const DWORD woken =
+                MsgWaitForMultipleObjectsEx(1, &m_wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (woken == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                continue;
+            }
+            std::deque<std::function<void()>> tasks;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                tasks.swap(m_tasks);
+            }
+            for (std::function<void()> &task : tasks)
+                task();
+        }
+    }
+
+    const HANDLE m_wake;
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_tasks;
+};
 #else
 constexpr bool kHasApartments = false;
 
@@ -61,6 +135,13 @@ inline bool isProxy(IUnknown *)
 {
     return false;
 }
+
+class SingleThreadedApartment
+{
+public:
+    static SingleThreadedApartment *instance() { return nullptr; }
+    void post(std::function<void()>) {}
+};
 #endif
 
 } // namespace gpiplatform
