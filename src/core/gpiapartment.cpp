@@ -94,21 +94,33 @@ HRESULT GpiApartment::create(REFCLSID clsid, REFIID iid, bool objectThread, void
     }
     // The most telling failure: a class not registered anywhere says least.
     HRESULT failure = REGDB_E_CLASSNOTREG;
+    // A class that the multithreaded apartment does not find is in no
+    // registry: only a class object of another apartment's can be it, and
+    // the plug-in's own apartment has none.
+    bool notInRegistry = false;
     const Kind learned = g_learned.load();
+    const auto attempt = [&](Kind kind) {
+        const Made there = createIn(kind, clsid, iid);
+        if (kind == Kind::Pool)
+            notInRegistry = there.first == REGDB_E_CLASSNOTREG;
+        if (FAILED(there.first) && there.first != REGDB_E_CLASSNOTREG)
+            failure = there.first;
+        return there;
+    };
     if (learned != Kind::None) {
-        const Made there = createIn(learned, clsid, iid);
+        const Made there = attempt(learned);
+        // Else the server has changed (a class object revoked, another
+        // registered): the others are tried.
         if (SUCCEEDED(there.first) || !gpiplatform::failsForApartment(there.first)) {
             *made = there.second;
             return there.first;
         }
-        // The server has changed (a class object revoked, another registered).
-        if (there.first != REGDB_E_CLASSNOTREG)
-            failure = there.first;
     }
     for (const Kind kind : {Kind::Pool, Kind::Own, Kind::ObjectThread}) {
-        if (kind == learned || (kind == Kind::ObjectThread && !objectThread))
+        if (kind == learned || (kind == Kind::ObjectThread && !objectThread) ||
+            (kind == Kind::Own && notInRegistry))
             continue;
-        const Made there = createIn(kind, clsid, iid);
+        const Made there = attempt(kind);
         if (SUCCEEDED(there.first)) {
             if (g_learned.exchange(kind) != kind)
                 qCDebug(lcGpiEnumerator).nospace() << "The GPI server is created in " << name(kind);
@@ -117,8 +129,6 @@ HRESULT GpiApartment::create(REFCLSID clsid, REFIID iid, bool objectThread, void
         }
         if (!gpiplatform::failsForApartment(there.first))
             return there.first;
-        if (there.first != REGDB_E_CLASSNOTREG)
-            failure = there.first;
     }
     return failure;
 }
