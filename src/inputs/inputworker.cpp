@@ -8,11 +8,14 @@
 #include "inputs/eventhandler.h"
 #include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
+#include "platform/threadstack.h"
 
 namespace {
 
 // The waiter's wait and the reaction it queues need a few KiB; a small
-// reserve keeps 10,000 workers within an ordinary address-space budget.
+// reserve keeps 10,000 workers within an ordinary address-space budget. Only
+// where a stack size is a reservation: on Windows it would be committed up
+// front, and the executable's defaults (a small commit) serve better.
 constexpr uint kStackBytes = 64 * 1024;
 
 std::atomic<int> g_failedStarts{0};
@@ -110,7 +113,8 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     // needs a new one.
     if (!m_thread->eventDispatcher())
         m_thread->setEventDispatcher(new WorkerDispatcher);
-    m_thread->setStackSize(kStackBytes);
+    if (gpiplatform::kStackSizeIsReservation)
+        m_thread->setStackSize(kStackBytes);
     if (!takeFailure())
         m_thread->start(QThread::HighestPriority);
     if (m_thread->isRunning())

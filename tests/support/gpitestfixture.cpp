@@ -76,7 +76,11 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &mess
 {
     HeldLog &log = heldLog();
     QMutexLocker lock(&log.mutex);
-    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
+    // Where the server is created, said once per process where COM has
+    // apartments, is printed rather than held: a test's log is then the same
+    // on every system.
+    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0 &&
+        !message.startsWith(QLatin1String("The GPI server is created in"))) {
         log.messages.emplace_back(type, message);
         return;
     }
