@@ -107,23 +107,34 @@ private:
     Threads &m_threads;
 };
 
+Threads &threads();
+
+void exitPool()
+{
+    threads().exit();
+}
+
+// Without an application object there is no earlier point than the statics'
+// end, which on Windows comes after the other threads were stopped.
 class ExitGuard
 {
 public:
-    explicit ExitGuard(Threads &threads) : m_threads(threads) {}
-    ~ExitGuard() { m_threads.exit(); }
+    ExitGuard() { qAddPostRoutine(exitPool); }
+    ~ExitGuard() { exitPool(); }
     ExitGuard(const ExitGuard &) = delete;
     ExitGuard &operator=(const ExitGuard &) = delete;
-
-private:
-    Threads &m_threads;
 };
 
 Threads &threads()
 {
     // Never destroyed: pool threads may reach it while the process ends.
     static Threads *const threads = new Threads;
-    static const ExitGuard guard(*threads);
+    // The grace runs as the application object goes, while every thread
+    // still runs and before any library's statics are destroyed (a server's
+    // among them). Later, Windows has ended the other threads by the time a
+    // DLL's statics go, and holds the runtime's exit lock while a program's
+    // go, which a pool thread registering a static of its own waits for.
+    static const ExitGuard guard;
     return *threads;
 }
 
@@ -232,6 +243,8 @@ void Threads::execute(Task &task)
 void Threads::exit()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_phase.load() != Phase::Open)
+        return;
     m_phase = Phase::Exiting;
     for (std::shared_ptr<Task> &task : m_queue)
         m_dropped.push_back(std::move(task));

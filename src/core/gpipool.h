@@ -14,10 +14,11 @@
 // that a server that hangs cannot starve the host. Its threads live in the
 // multithreaded apartment. Threads, once made, are kept: a system that
 // refuses a new thread leaves the work queued for those there are. The pool
-// lives to the end of the process. At exit it drops the work not yet
-// started and waits for running work only for a short grace period, then
-// leaves it with one warning that names the first call still in the server;
-// a thread that comes back from the server after that stops there.
+// lives to the end of the process. As the application object goes (without
+// one, as the process's statics go) it drops the work not yet started and
+// waits for running work only for a short grace period, then leaves it with
+// one warning that names the first call still in the server; a thread that
+// comes back from the server after that stops there.
 class GpiPool
 {
 public:
