@@ -30,9 +30,16 @@ struct Task
     std::function<void()> work;
     // Only what a caller waits for has a future: a release has none.
     std::optional<QFutureInterface<void>> future;
-    // The server call the task is in, if any.
+    // The server call the task is in, if any, and since when.
     std::atomic<const char *> call{nullptr};
+    std::chrono::steady_clock::time_point since;
+    // In its call for longer than kStuckMs while work waited: no longer
+    // counted among the busy threads.
+    bool stuck = false;
 };
+
+constexpr std::chrono::milliseconds kStuckMs{GpiPool::kStuckCallMs};
+constexpr int kMaxThreads = GpiPool::kMaxThreads;
 
 enum class Phase
 {
@@ -49,6 +56,9 @@ public:
     void run(std::shared_ptr<Task> task);
     void startThreads();
     void loop();
+    void scheduleWatch();
+    void watch();
+    void markStuck(std::chrono::steady_clock::time_point now);
     void execute(Task &task);
     void exit();
     // Where a thread stops for good once its work is abandoned, touching
@@ -68,10 +78,24 @@ public:
             return false;
         if (m_phase.load() == Phase::Abandoned)
             park(lock);
-        if (current->second)
-            current->second->call.store(call);
+        if (Task *task = current->second) {
+            task->call.store(call);
+            if (call) {
+                task->since = std::chrono::steady_clock::now();
+                scheduleWatch();
+            } else if (task->stuck) {
+                // Back from the server: among the busy threads again.
+                task->stuck = false;
+                ++m_busy;
+                // A later hang is told again.
+                if (--m_stuck == 0)
+                    m_warnedStuck = m_warnedFull = false;
+            }
+        }
         return true;
     }
+    // Work waits although threads could be added for it.
+    bool waiting() const { return qint64(m_queue.size()) > m_threads - qint64(m_running.size()); }
 
     std::mutex m_mutex;
     std::condition_variable m_work;   // work queued, or more threads allowed
@@ -87,7 +111,12 @@ public:
     // could call the server.
     std::vector<std::shared_ptr<Task>> m_dropped;
     int m_threads = 0;
+    // Running tasks, those stuck in the server apart.
     int m_busy = 0;
+    int m_stuck = 0;
+    bool m_watchScheduled = false;
+    bool m_warnedStuck = false;
+    bool m_warnedFull = false;
     int m_max = qMax(QThread::idealThreadCount(), 4);
     int m_failStarts = 0;
     bool m_startFailed = false;
@@ -148,6 +177,7 @@ void Threads::run(std::shared_ptr<Task> task)
     m_queue.push_back(std::move(task));
     m_work.notify_one();
     startThreads();
+    scheduleWatch();
 }
 
 // With the lock held. A thread the system refuses leaves the work queued for
@@ -156,7 +186,9 @@ void Threads::run(std::shared_ptr<Task> task)
 void Threads::startThreads()
 {
     bool failed = false;
-    while (qint64(m_queue.size()) > m_threads - m_busy && m_threads < m_max) {
+    // A thread for each call stuck in the server, up to the bound.
+    const int allowed = qMax(m_max, qMin(m_max + m_stuck, kMaxThreads));
+    while (waiting() && m_threads < allowed) {
         if (m_failStarts > 0) {
             --m_failStarts;
             failed = true;
@@ -176,8 +208,15 @@ void Threads::startThreads()
         m_startFailed = false;
         m_retryMs = 0;
     }
-    if (!failed)
+    if (!failed) {
+        if (m_stuck > 0 && waiting() && m_threads >= kMaxThreads && !m_warnedFull) {
+            m_warnedFull = true;
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI work waits for a thread: " << m_threads << " in all, " << m_stuck
+                << " stuck in the server";
+        }
         return;
+    }
     if (!m_startFailed)
         qCWarning(lcGpiEnumerator).nospace()
             << "Cannot start a GPI thread (" << m_threads << " running); work waits for a thread";
@@ -229,6 +268,74 @@ void Threads::loop()
         task.reset();
         if (m_running.empty())
             m_idle.notify_all();
+    }
+}
+
+// With the lock held. While work waits for a busy pool, the watch runs on the
+// application's thread, once the oldest call in the server has taken
+// kStuckMs; a call that begins meanwhile schedules it again. No thread of its
+// own: each would hold a descriptor for its event dispatcher.
+void Threads::scheduleWatch()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_watchScheduled || m_queue.empty() || m_busy < m_max || !app ||
+        m_phase.load() != Phase::Open)
+        return;
+    m_watchScheduled = true;
+    QMetaObject::invokeMethod(
+        app, [this] { watch(); }, Qt::QueuedConnection);
+}
+
+// On the application's thread.
+void Threads::watch()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_watchScheduled = false;
+    if (m_phase.load() != Phase::Open || m_queue.empty() || m_busy < m_max)
+        return;
+    std::optional<std::chrono::steady_clock::time_point> oldest;
+    for (const Task *task : m_running) {
+        if (!task->stuck && task->call.load() && (!oldest || task->since < *oldest))
+            oldest = task->since;
+    }
+    if (!oldest)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < *oldest + kStuckMs) {
+        m_watchScheduled = true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*oldest + kStuckMs - now);
+        QTimer::singleShot(int(left.count()) + 1, QCoreApplication::instance(),
+                           [this] { watch(); });
+        return;
+    }
+    markStuck(now);
+    startThreads();
+    m_work.notify_all();
+    scheduleWatch();
+}
+
+// With the lock held.
+void Threads::markStuck(std::chrono::steady_clock::time_point now)
+{
+    for (Task *task : m_running) {
+        const char *call = task->call.load();
+        if (task->stuck || !call || now - task->since < kStuckMs)
+            continue;
+        task->stuck = true;
+        ++m_stuck;
+        --m_busy;
+        if (m_warnedStuck)
+            continue;
+        m_warnedStuck = true;
+        if (task->gpi.isNull())
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI work waits behind calls stuck in the server, the first in " << call
+                << "; the pool adds threads for it";
+        else
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI work waits behind calls stuck in the server, the first for " << task->gpi
+                << " in " << call << "; the pool adds threads for it";
     }
 }
 
