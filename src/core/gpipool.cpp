@@ -33,8 +33,8 @@ struct Task
     // The server call the task is in, if any, and since when.
     std::atomic<const char *> call{nullptr};
     std::chrono::steady_clock::time_point since;
-    // In its call for longer than kStuckMs while work waited: no longer
-    // counted among the busy threads.
+    // In its call for longer than kStuckMs while the pool was full: no
+    // longer counted among the busy threads.
     bool stuck = false;
 };
 
@@ -271,15 +271,16 @@ void Threads::loop()
     }
 }
 
-// With the lock held. While work waits for a busy pool, the watch runs on the
-// application's thread, once the oldest call in the server has taken
-// kStuckMs; a call that begins meanwhile schedules it again. No thread of its
-// own: each would hold a descriptor for its event dispatcher.
+// With the lock held. While every thread the pool may busy is busy, the
+// watch runs on the application's thread, once the oldest call in the
+// server has taken kStuckMs; a call that begins meanwhile schedules it again.
+// Not only once work waits: the work that comes after hung calls then starts
+// at once. No thread of its own: each holds a descriptor for its event
+// dispatcher.
 void Threads::scheduleWatch()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (m_watchScheduled || m_queue.empty() || m_busy < m_max || !app ||
-        m_phase.load() != Phase::Open)
+    if (m_watchScheduled || m_busy < m_max || !app || m_phase.load() != Phase::Open)
         return;
     m_watchScheduled = true;
     QMetaObject::invokeMethod(
@@ -291,7 +292,7 @@ void Threads::watch()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_watchScheduled = false;
-    if (m_phase.load() != Phase::Open || m_queue.empty() || m_busy < m_max)
+    if (m_phase.load() != Phase::Open || m_busy < m_max)
         return;
     std::optional<std::chrono::steady_clock::time_point> oldest;
     for (const Task *task : m_running) {
@@ -330,12 +331,13 @@ void Threads::markStuck(std::chrono::steady_clock::time_point now)
         m_warnedStuck = true;
         if (task->gpi.isNull())
             qCWarning(lcGpiEnumerator).nospace()
-                << "GPI work waits behind calls stuck in the server, the first in " << call
-                << "; the pool adds threads for it";
+                << "GPI calls stuck in the server for over " << kStuckMs.count()
+                << " ms fill the pool, the first in " << call << "; other work gets new threads";
         else
             qCWarning(lcGpiEnumerator).nospace()
-                << "GPI work waits behind calls stuck in the server, the first for " << task->gpi
-                << " in " << call << "; the pool adds threads for it";
+                << "GPI calls stuck in the server for over " << kStuckMs.count()
+                << " ms fill the pool, the first for " << task->gpi << " in " << call
+                << "; other work gets new threads";
     }
 }
 

@@ -13,9 +13,9 @@
 // The plug-in's own threads for GPI work, apart from Qt's global pool, so
 // that a server that hangs cannot starve the host. Its threads live in the
 // multithreaded apartment. At most maxThreadCount() of them run work at
-// once; a call in the server for over kStuckCallMs while work waits no
-// longer counts, so that work queued behind hung calls gets a thread of its
-// own (one warning names the first such call), up to kMaxThreads in all.
+// once; a call in the server for over kStuckCallMs while they are all busy
+// no longer counts, so that work after hung calls gets a thread of its own
+// (one warning names the first such call), up to kMaxThreads in all.
 // Threads, once made, are kept: a system that refuses a new thread leaves
 // the work queued for those there are. The pool lives to the end of the
 // process. As the application object goes (without one, as the process's

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
 struct HostileServer::State
@@ -86,15 +85,15 @@ BSTR string(Hostility hostility, const QString &text)
 void cachedLookup(BSTR name)
 {
     static std::mutex mutex;
-    static std::map<std::u16string, int> seen;
-    const std::u16string key(name ? name : u"", name ? SysStringLen(name) : 0);
+    static std::map<QString, int> seen;
+    const QString key(reinterpret_cast<const QChar *>(name), name ? int(SysStringLen(name)) : 0);
     {
         const std::lock_guard<std::mutex> lock(mutex);
         ++seen[key];
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::lock_guard<std::mutex> lock(mutex);
-    ++seen[key + u"."];
+    ++seen[key + QLatin1Char('.')];
 }
 
 HRESULT stringResult(Hostility hostility)
