@@ -22,6 +22,17 @@
 #include <thread>
 #include <vector>
 
+// Where the pool's watch runs: the application's thread, reached by a queued
+// call by name, so that nothing the plug-in makes crosses threads other than
+// under the pool's lock.
+class GpiPoolWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void run();
+};
+
 namespace {
 
 struct Task
@@ -115,6 +126,7 @@ public:
     int m_busy = 0;
     int m_stuck = 0;
     bool m_watchScheduled = false;
+    GpiPoolWatch *m_watcher = nullptr;
     bool m_warnedStuck = false;
     bool m_warnedFull = false;
     int m_max = qMax(QThread::idealThreadCount(), 4);
@@ -282,9 +294,13 @@ void Threads::scheduleWatch()
     QCoreApplication *app = QCoreApplication::instance();
     if (m_watchScheduled || m_busy < m_max || !app || m_phase.load() != Phase::Open)
         return;
+    if (!m_watcher) {
+        // Never destroyed, as the pool.
+        m_watcher = new GpiPoolWatch;
+        m_watcher->moveToThread(app->thread());
+    }
     m_watchScheduled = true;
-    QMetaObject::invokeMethod(
-        app, [this] { watch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_watcher, "run", Qt::QueuedConnection);
 }
 
 // On the application's thread.
@@ -306,8 +322,7 @@ void Threads::watch()
         m_watchScheduled = true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(*oldest + kStuckMs - now);
-        QTimer::singleShot(int(left.count()) + 1, QCoreApplication::instance(),
-                           [this] { watch(); });
+        QTimer::singleShot(int(left.count()) + 1, m_watcher, &GpiPoolWatch::run);
         return;
     }
     markStuck(now);
@@ -474,3 +489,10 @@ void GpiPool::failThreadStarts(int count)
     const std::lock_guard<std::mutex> lock(t.m_mutex);
     t.m_failStarts = count;
 }
+
+void GpiPoolWatch::run()
+{
+    threads().watch();
+}
+
+#include "gpipool.moc"
