@@ -46,6 +46,9 @@ public:
     bool busy() const { return m_running.has_value(); }
     // Whether a request waits for the running one.
     bool pending() const { return m_pending.has_value(); }
+    // The running request and the one that waits for it, if any.
+    const std::optional<QString> &running() const { return m_running; }
+    const std::optional<QString> &waiting() const { return m_pending; }
     // When the running request was made, in the order of every request of
     // the process: tells which of two runners' requests came later.
     quint64 ticket() const { return m_runningTicket; }

@@ -3,7 +3,11 @@
 
 #include "core/gpibase.h"
 
-#include <algorithm>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -26,6 +30,21 @@ CGPIBase::Status statusOf(const GpiOutcome &outcome, const QString &name)
     return outcome.failed() ? CGPIBase::Error : CGPIBase::Ready;
 }
 
+// The objects that hold writes, with their threads, for the end of the
+// application.
+struct Holding
+{
+    std::mutex mutex;
+    std::map<CGPIBase *, QThread *> objects;
+    bool routine = false;
+};
+
+Holding &holding()
+{
+    static Holding *const objects = new Holding;
+    return *objects;
+}
+
 } // namespace
 
 CGPIBase::CGPIBase(QObject *parent, GpiType type)
@@ -36,7 +55,10 @@ CGPIBase::CGPIBase(QObject *parent, GpiType type)
                })
 {}
 
-CGPIBase::~CGPIBase() = default;
+CGPIBase::~CGPIBase()
+{
+    leaveHeldWrites();
+}
 
 // A thread already in another apartment keeps its own initialisation: only a
 // successful call is balanced.
@@ -79,12 +101,70 @@ void CGPIBase::request(const QString &name)
     m_runner.request(name);
 }
 
-void CGPIBase::holdWrite(int kind, std::function<void()> write)
+void CGPIBase::holdWrite(int kind, std::function<void()> write, std::function<void()> detached)
 {
-    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
-                                [kind](const auto &held) { return held.first == kind; }),
-                 m_held.end());
-    m_held.emplace_back(kind, std::move(write));
+    if (m_held.empty())
+        trackHolding(true);
+    if (!m_held.empty() && m_held.back().kind == kind)
+        m_held.back() = {kind, std::move(write), std::move(detached)};
+    else
+        m_held.push_back({kind, std::move(write), std::move(detached)});
+}
+
+void CGPIBase::trackHolding(bool holds)
+{
+    Holding &objects = holding();
+    const std::lock_guard<std::mutex> lock(objects.mutex);
+    if (!holds) {
+        objects.objects.erase(this);
+        return;
+    }
+    objects.objects.emplace(this, thread());
+    // Called as the application object goes, before the pool's exit.
+    if (!std::exchange(objects.routine, true))
+        qAddPostRoutine(&CGPIBase::leaveAllHeldWrites);
+}
+
+void CGPIBase::leaveAllHeldWrites()
+{
+    std::vector<CGPIBase *> objects;
+    {
+        Holding &held = holding();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        // Those of other threads are theirs to touch.
+        for (const auto &object : held.objects) {
+            if (object.second == QThread::currentThread())
+                objects.push_back(object.first);
+        }
+    }
+    for (CGPIBase *object : objects)
+        object->leaveHeldWrites();
+}
+
+void CGPIBase::leaveHeldWrites()
+{
+    if (m_held.empty())
+        return;
+    trackHolding(false);
+    std::vector<std::function<void()>> writes;
+    for (HeldWrite &held : std::exchange(m_held, {}))
+        writes.push_back(std::move(held.detached));
+    // Held for the GPI of a request that waits, which never runs now.
+    if (m_runner.pending() || !m_handover) {
+        HeldHandover::lost(m_requested);
+        return;
+    }
+    m_handover->handOver(m_requested, [writes = std::move(writes)] {
+        for (const auto &write : writes)
+            write();
+    });
+}
+
+bool CGPIBase::lookingUpAgain() const
+{
+    const std::optional<QString> &running = m_runner.running();
+    const std::optional<QString> &waiting = m_runner.waiting();
+    return running && looksUpAgain(*running) && (!waiting || looksUpAgain(*waiting));
 }
 
 void CGPIBase::setStatus(Status status, const QString &errorString)
@@ -109,6 +189,12 @@ CGPIBase::Run CGPIBase::prepare(const QString &name)
 {
     setStatus(Loading);
     Run run = creation(name);
+    auto handover = std::make_shared<HeldHandover>();
+    m_handover = handover;
+    run.work = [work = std::move(run.work), handover] {
+        work();
+        handover->workReturned();
+    };
     auto apply = std::move(run.apply);
     run.apply = [this, apply = std::move(apply)] {
         announceLookups();
@@ -131,8 +217,11 @@ void CGPIBase::handleInitComplete(const QString &name, const GpiOutcome &outcome
     announceLookups();
     if (!m_runner.pending()) {
         m_holding = false;
-        for (const auto &held : std::exchange(m_held, {}))
-            held.second();
+        m_handover.reset();
+        if (!m_held.empty())
+            trackHolding(false);
+        for (const HeldWrite &held : std::exchange(m_held, {}))
+            held.write();
     }
     m_name = name;
     settle(name, outcome);

@@ -7,6 +7,7 @@
 #include "contract/gpitype.h"
 #include "core/creationrunner.h"
 #include "core/gpiconnection.h"
+#include "core/heldhandover.h"
 
 #include <QObject>
 #include <QString>
@@ -74,10 +75,20 @@ protected:
 
     // Whether writes are held now, for the GPI the pending creations end with.
     bool writesHeld() const { return m_holding; }
-    // Holds a write for that GPI in place of an earlier one of the same
-    // `kind` (the type's own numbering). Held writes are made right after
-    // the last swap, before initComplete(), in the order they were held.
-    void holdWrite(int kind, std::function<void()> write);
+    // Holds a write for that GPI after those held before it; one of the same
+    // `kind` (the type's own numbering) right before it is replaced, as the
+    // later write makes it moot. Held writes are made right after the last
+    // swap, before initComplete(), in the order they were held. Should the
+    // object go first (destroyed, or its application ending), `detached`
+    // makes the write instead, on the pool once the running creation's work
+    // has returned: it touches no QObject, only what that work set up.
+    void holdWrite(int kind, std::function<void()> write, std::function<void()> detached);
+    // Whether a creation for `name` looks the GPI of the committed name up
+    // again (a retry), which leaves that GPI as QML last wrote it; any other
+    // is a rename.
+    bool looksUpAgain(const QString &name) const { return !name.isEmpty() && name == m_name; }
+    // Whether every creation in flight looks the committed name up again.
+    bool lookingUpAgain() const;
 
     const std::shared_ptr<GpiConnection> &connection() const { return m_connection; }
     // When the name of the creation being prepared was written.
@@ -110,6 +121,19 @@ private:
     };
 
     void announceLookups();
+    // Hands the writes held over to the running creation's work, as the
+    // object or its application goes.
+    void leaveHeldWrites();
+    // What every object of this thread holds, as the application goes.
+    static void leaveAllHeldWrites();
+    void trackHolding(bool holding);
+
+    struct HeldWrite
+    {
+        int kind;
+        std::function<void()> write;
+        std::function<void()> detached;
+    };
 
     const ComApartment m_com;
     const std::shared_ptr<GpiConnection> m_connection;
@@ -120,5 +144,7 @@ private:
     QString m_errorString;
     CreationRunner m_runner;
     bool m_holding = false;
-    std::vector<std::pair<int, std::function<void()>>> m_held;
+    std::vector<HeldWrite> m_held;
+    // The running creation's.
+    std::shared_ptr<HeldHandover> m_handover;
 };

@@ -71,7 +71,14 @@ public:
     void watch();
     void markStuck(std::chrono::steady_clock::time_point now);
     void execute(Task &task);
-    void exit();
+    // False if the pool had ended already.
+    bool exit();
+    // What whenGraceEnds() asked for.
+    void graceEnded()
+    {
+        if (void (*report)() = m_graceEnded.load())
+            report();
+    }
     // Where a thread stops for good once its work is abandoned, touching
     // nothing that the end of the process destroys.
     [[noreturn]] void park(std::unique_lock<std::mutex> &lock)
@@ -135,6 +142,7 @@ public:
     int m_retryMs = 0;
     bool m_retryScheduled = false;
     std::atomic<Phase> m_phase{Phase::Open};
+    std::atomic<void (*)()> m_graceEnded{nullptr};
 };
 
 class PoolThread : public QThread
@@ -152,7 +160,9 @@ Threads &threads();
 
 void exitPool()
 {
-    threads().exit();
+    Threads &pool = threads();
+    if (pool.exit())
+        pool.graceEnded();
 }
 
 // Without an application object there is no earlier point than the statics'
@@ -364,11 +374,11 @@ void Threads::execute(Task &task)
     task.work = nullptr;
 }
 
-void Threads::exit()
+bool Threads::exit()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_phase.load() != Phase::Open)
-        return;
+        return false;
     m_phase = Phase::Exiting;
     for (std::shared_ptr<Task> &task : m_queue)
         m_dropped.push_back(std::move(task));
@@ -377,7 +387,7 @@ void Threads::exit()
     m_idle.wait_for(lock, std::chrono::milliseconds(GpiPool::kExitGraceMs),
                     [this] { return m_running.empty(); });
     if (m_running.empty())
-        return;
+        return true;
     m_phase = Phase::Abandoned;
     int inServer = 0;
     const Task *first = nullptr;
@@ -392,7 +402,7 @@ void Threads::exit()
         }
     }
     if (!first)
-        return;
+        return true;
     if (first->gpi.isNull())
         qCWarning(lcGpiEnumerator).nospace()
             << "Not waiting at exit for " << inServer
@@ -401,6 +411,7 @@ void Threads::exit()
         qCWarning(lcGpiEnumerator).nospace() << "Not waiting at exit for " << inServer
                                              << " GPI task(s) stuck in the server, the first for "
                                              << first->gpi << " in " << firstCall;
+    return true;
 }
 
 } // namespace
@@ -451,6 +462,11 @@ void GpiPool::enter(const char *call)
 void GpiPool::leave()
 {
     threads().noteCall(nullptr);
+}
+
+void GpiPool::whenGraceEnds(void (*report)())
+{
+    threads().m_graceEnded.store(report);
 }
 
 GpiPool *GpiPool::pool()

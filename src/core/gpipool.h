@@ -47,6 +47,10 @@ public:
         return result;
     }
 
+    // Called once, on the exiting thread, when the exit's grace is over: for
+    // what must be named then. The last one set counts.
+    static void whenGraceEnds(void (*report)());
+
     static GpiPool *pool();
     // Until nothing is queued or running.
     void waitForDone();

@@ -3,27 +3,15 @@
 
 #include "outputs/outputbool.h"
 
-#include <QElapsedTimer>
-
 CGPIOutputBool::CGPIOutputBool(QObject *parent) : CGPIOutputTypeBase(parent, GPIT_OutputBool) {}
 
 void CGPIOutputBool::pulseState(int iTimeInterval)
 {
     // The pulse and its timing are the GPI's: no timer, no re-read, no signal.
-    if (!writesHeld()) {
-        if (IVelOutputGPI *gpi = output().get())
-            gpi->Pulse(iTimeInterval);
-        return;
-    }
-    // The GPI a lookup ends with gets what is left of a pulse still running
-    // then, counted in milliseconds as the simulator counts it.
-    QElapsedTimer since;
-    since.start();
-    holdWrite(HeldPulse, [this, iTimeInterval, since] {
-        const qint64 left = qint64(iTimeInterval) - since.elapsed();
-        if (left <= 0)
-            return;
-        if (IVelOutputGPI *gpi = output().get())
-            gpi->Pulse(int(left));
-    });
+    // A held pulse is made as QML asked for it: its interval is in the
+    // server's unit, which the plug-in does not know.
+    if (!writesHeld())
+        pulse(iTimeInterval);
+    else
+        holdPulse(iTimeInterval);
 }

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -36,17 +37,34 @@ int rawOf(const Range &range, float value)
     return toRaw((maximum - minimum) * value + minimum);
 }
 
-struct SetUp
+// The fraction of the range that a raw value is; 0 on an empty range.
+float fractionOn(const Range &range, int raw)
+{
+    if (range.maximum == range.minimum)
+        return 0.0f;
+    // In 64 bits: the differences of two ints may not fit in one.
+    const qint64 offset = qint64(raw) - range.minimum;
+    const qint64 span = qint64(range.maximum) - range.minimum;
+    return static_cast<float>(offset) / static_cast<float>(span);
+}
+
+} // namespace
+
+struct CGPIOutputHandle::SetUp
 {
     GpiRef<IGpiOutputHandle> handle;
     Range range;
+    // A retry: the GPI keeps the value it has in place of the start value.
+    bool keep = false;
     bool written = false;
     int raw = 0;
 };
 
-} // namespace
+CGPIOutputHandle::CGPIOutputHandle(QObject *parent)
+    : CGPIBase(parent, GPIT_OutputHandle), m_latest(std::make_shared<std::shared_ptr<SetUp>>())
+{}
 
-CGPIOutputHandle::CGPIOutputHandle(QObject *parent) : CGPIBase(parent, GPIT_OutputHandle) {}
+CGPIOutputHandle::~CGPIOutputHandle() = default;
 
 float CGPIOutputHandle::value() const
 {
@@ -60,12 +78,7 @@ float CGPIOutputHandle::value() const
 
 float CGPIOutputHandle::fractionOf(int raw) const
 {
-    if (m_maximum == m_minimum)
-        return 0.0f;
-    // In 64 bits: the differences of two ints may not fit in one.
-    const qint64 offset = qint64(raw) - m_minimum;
-    const qint64 span = qint64(m_maximum) - m_minimum;
-    return static_cast<float>(offset) / static_cast<float>(span);
+    return fractionOn({m_minimum, m_maximum, m_startValue}, raw);
 }
 
 void CGPIOutputHandle::setValue(const float &value)
@@ -79,10 +92,19 @@ void CGPIOutputHandle::setValue(const float &value)
     // Scaled again, on the range of the GPI the lookup ends with.
     const int raw = rawOf({m_minimum, m_maximum, m_startValue}, value);
     m_heldRaw = raw;
-    holdWrite(HeldValue, [this, value] {
-        m_heldRaw.reset();
-        send(value);
-    });
+    holdWrite(
+        HeldValue,
+        [this, value] {
+            m_heldRaw.reset();
+            send(value);
+        },
+        [latest = m_latest, value] {
+            const std::shared_ptr<SetUp> &setUp = *latest;
+            if (!setUp || !setUp->handle)
+                return;
+            const int raw = rawOf(setUp->range, value);
+            GpiPool::call("SetValue", [&] { return setUp->handle->SetValue(raw); });
+        });
     announce(raw);
 }
 
@@ -106,8 +128,17 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->handle = m_handle;
+    *m_latest = setUp;
     setUp->range = {m_minimum, m_maximum, m_startValue};
+    setUp->keep = m_handle && looksUpAgain(name);
     auto work = [gpis = connection(), setUp, name] {
+        std::optional<int> kept;
+        const Range before = setUp->range;
+        if (setUp->keep) {
+            int raw = 0;
+            if (SUCCEEDED(GpiPool::call("GetValue", [&] { return setUp->handle->GetValue(&raw); })))
+                kept = raw;
+        }
         if (!name.isEmpty())
             setUp->handle = gpis->lookup<IGpiOutputHandle>(name, IID_IGpiOutputHandle);
         Range &range = setUp->range;
@@ -116,8 +147,15 @@ CGPIBase::Run CGPIOutputHandle::creation(const QString &name)
             })))
             return;
         // Also without a GPI, on the range kept from before: only the last
-        // raw value moves then.
-        setUp->raw = rawOf(range, static_cast<float>(range.start));
+        // raw value moves then. A retry keeps the GPI's value, scaled again
+        // only if the range moved (a round trip through the fraction could
+        // lose a step).
+        if (!kept)
+            setUp->raw = rawOf(range, static_cast<float>(range.start));
+        else if (range.minimum == before.minimum && range.maximum == before.maximum)
+            setUp->raw = *kept;
+        else
+            setUp->raw = rawOf(range, fractionOn(before, *kept));
         setUp->written = true;
         if (setUp->handle)
             GpiPool::call("SetValue", [&] { return setUp->handle->SetValue(setUp->raw); });

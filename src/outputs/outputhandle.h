@@ -6,6 +6,7 @@
 #include "core/gpibase.h"
 #include "core/gpiref.h"
 
+#include <memory>
 #include <optional>
 
 // An analogue output: QML sees the GPI's raw integer as a fraction of the
@@ -17,6 +18,7 @@ class CGPIOutputHandle : public CGPIBase
 
 public:
     explicit CGPIOutputHandle(QObject *parent = nullptr);
+    ~CGPIOutputHandle() override;
 
     // A value written while a lookup is pending reads as written.
     float value() const;
@@ -34,6 +36,7 @@ private:
     {
         HeldValue
     };
+    struct SetUp;
 
     float fractionOf(int raw) const;
     void send(float value);
@@ -47,4 +50,6 @@ private:
     int m_maximum = 0;
     int m_minimum = 0;
     int m_startValue = 0;
+    // The latest set-up prepared, for held writes made once the object went.
+    const std::shared_ptr<std::shared_ptr<SetUp>> m_latest;
 };

@@ -66,14 +66,21 @@ void writeText(IGpiOutputText *display, int line, size_t pos, const std::string 
     GpiPool::call("WriteText", [&] { return display->WriteText(line, int(pos), text.get()); });
 }
 
-struct SetUp
+} // namespace
+
+struct CGPIOutputText::SetUp
 {
     GpiRef<IGpiOutputText> text;
     bool sized = false;
     int lines = 0;
     int chars = 0;
+    // What the display is given: blanks, or on a retry the lines kept when
+    // the display's size has not changed.
     std::vector<std::string> blank;
+    std::optional<std::vector<std::string>> kept;
 };
+
+namespace {
 
 // countChars + 1 spaces, countLines + 1 lines; a negative count gives none.
 std::vector<std::string> blankDisplay(int lines, int chars)
@@ -121,7 +128,12 @@ QString joinLines(const std::vector<std::string> &lines)
 
 } // namespace
 
-CGPIOutputText::CGPIOutputText(QObject *parent) : CGPIBase(parent, GPIT_OutputText) {}
+CGPIOutputText::CGPIOutputText(QObject *parent)
+    : CGPIBase(parent, GPIT_OutputText), m_held(std::make_shared<std::vector<HeldEdit>>()),
+      m_latest(std::make_shared<std::shared_ptr<SetUp>>())
+{}
+
+CGPIOutputText::~CGPIOutputText() = default;
 
 int CGPIOutputText::countLines() const
 {
@@ -141,37 +153,56 @@ QString CGPIOutputText::text() const
 void CGPIOutputText::setText(const QString &text)
 {
     const Lines lines = splitLines(text.toStdString());
-    write([this, lines](Lines &stored, IGpiOutputText *display) {
-        return storeLines(stored, lines, display);
-    });
+    write([lines](Lines &stored, IGpiOutputText *display,
+                  const Size &size) { return storeLines(stored, lines, display, size); },
+          lines.size());
 }
 
 void CGPIOutputText::qSetOutputText(int nLine, int nPos, QString qLine)
 {
     const std::string bytes = qLine.toStdString();
-    write([this, nLine, nPos, bytes](Lines &stored, IGpiOutputText *display) {
-        const std::optional<Lines> lines = overwritten(stored, nLine, nPos, bytes);
-        return lines && storeLines(stored, *lines, display);
+    write([nLine, nPos, bytes](Lines &stored, IGpiOutputText *display, const Size &size) {
+        const std::optional<Lines> lines = overwritten(stored, nLine, nPos, bytes, size);
+        return lines && storeLines(stored, *lines, display, size);
     });
 }
 
 // Made at once; while writes are held, shown on the display as the pending
-// blanking leaves it (when there is a display to blank) and made on the one
-// the lookup ends with.
-void CGPIOutputText::write(const Edit &edit)
+// set-up leaves it (blanked, or kept by a retry; when there is a display) and
+// made on the one the lookup ends with.
+void CGPIOutputText::write(const Edit &edit, size_t wholeLines)
 {
+    const Size size{m_countLines, m_countChars};
     if (!writesHeld()) {
-        if (m_text && edit(m_lines, m_text.get()))
+        if (m_text && edit(m_lines, m_text.get(), size))
             emit textChanged();
         return;
     }
     const QString before = text();
     if (!m_shown && m_text)
-        m_shown = blankDisplay(m_countLines, m_countChars);
+        m_shown = lookingUpAgain() ? m_lines : blankDisplay(m_countLines, m_countChars);
     if (m_shown)
-        edit(*m_shown, nullptr);
-    m_held.push_back(edit);
-    holdWrite(HeldText, [this] { replayHeld(); });
+        edit(*m_shown, nullptr, size);
+    // A whole text is taken by just the displays that take an earlier one of
+    // as many lines, and then replaces every line: that one can never show.
+    std::vector<HeldEdit> &held = *m_held;
+    if (wholeLines != kNotWhole)
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [wholeLines](const HeldEdit &earlier) {
+                                      return earlier.wholeLines == wholeLines;
+                                  }),
+                   held.end());
+    held.push_back({edit, wholeLines});
+    holdWrite(
+        HeldText, [this] { replayHeld(); },
+        [latest = m_latest, edits = m_held] {
+            const std::shared_ptr<SetUp> &setUp = *latest;
+            if (!setUp || !setUp->text || !setUp->sized)
+                return;
+            Lines lines = setUp->kept ? *setUp->kept : setUp->blank;
+            for (const HeldEdit &edit : *edits)
+                edit.edit(lines, setUp->text.get(), {setUp->lines, setUp->chars});
+        });
     if (text() != before)
         emit textChanged();
 }
@@ -180,21 +211,22 @@ void CGPIOutputText::replayHeld()
 {
     const QString shown = text();
     m_shown.reset();
-    for (const Edit &edit : std::exchange(m_held, {})) {
+    for (const HeldEdit &held : std::exchange(*m_held, {})) {
         if (m_text)
-            edit(m_lines, m_text.get());
+            held.edit(m_lines, m_text.get(), {m_countLines, m_countChars});
     }
     if (text() != shown)
         emit textChanged();
 }
 
-bool CGPIOutputText::storeLines(Lines &stored, const Lines &lines, IGpiOutputText *display) const
+bool CGPIOutputText::storeLines(Lines &stored, const Lines &lines, IGpiOutputText *display,
+                                const Size &size)
 {
-    if (qint64(lines.size()) != qint64(m_countLines) + 1)
+    if (qint64(lines.size()) != qint64(size.lines) + 1)
         return false;
     bool changed = false;
     // The last line is never compared, sent or stored.
-    for (int i = 0; i < m_countLines; ++i) {
+    for (int i = 0; i < size.lines; ++i) {
         if (size_t(i) >= stored.size())
             stored.resize(size_t(i) + 1);
         if (stored[size_t(i)] == lines[size_t(i)])
@@ -205,14 +237,15 @@ bool CGPIOutputText::storeLines(Lines &stored, const Lines &lines, IGpiOutputTex
     return changed;
 }
 
-std::optional<CGPIOutputText::Lines>
-CGPIOutputText::overwritten(const Lines &stored, int line, int pos, const std::string &bytes) const
+std::optional<CGPIOutputText::Lines> CGPIOutputText::overwritten(const Lines &stored, int line,
+                                                                 int pos, const std::string &bytes,
+                                                                 const Size &size)
 {
     // A line feed would split the line in two.
     if (bytes.find('\n') != std::string::npos)
         return std::nullopt;
-    if (line < 0 || line > m_countLines || pos < 0 || pos > m_countChars ||
-        qint64(bytes.size()) > m_countChars)
+    if (line < 0 || line > size.lines || pos < 0 || pos > size.chars ||
+        qint64(bytes.size()) > size.chars)
         return std::nullopt;
     if (size_t(line) >= stored.size() || size_t(pos) > stored[size_t(line)].size())
         return std::nullopt;
@@ -220,7 +253,7 @@ CGPIOutputText::overwritten(const Lines &stored, int line, int pos, const std::s
     // On the stored bytes: decoding them could turn a position inside a
     // multi-byte character into replacement characters that shift the line.
     lines[size_t(line)].replace(size_t(pos), bytes.size(), bytes);
-    lines.resize(size_t(m_countLines) + 1);
+    lines.resize(size_t(size.lines) + 1);
     return lines;
 }
 
@@ -228,6 +261,13 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
 {
     auto setUp = std::make_shared<SetUp>();
     setUp->text = m_text;
+    *m_latest = setUp;
+    // A retry leaves the display as QML wrote it, if it is still of its size.
+    if (m_text && looksUpAgain(name)) {
+        setUp->lines = m_countLines;
+        setUp->chars = m_countChars;
+        setUp->kept = m_lines;
+    }
     auto work = [gpis = connection(), setUp, name] {
         if (!name.isEmpty())
             setUp->text = gpis->lookup<IGpiOutputText>(name, IID_IGpiOutputText);
@@ -238,9 +278,26 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
                                 "GetSize", [&] { return setUp->text->GetSize(&lines, &chars); })))
             return;
         setUp->sized = true;
-        setUp->lines = qMin(lines, int(kMaxLines));
-        setUp->chars = qMin(chars, int(kMaxChars));
-        setUp->blank = blankDisplay(setUp->lines, setUp->chars);
+        lines = qMin(lines, int(kMaxLines));
+        chars = qMin(chars, int(kMaxChars));
+        const bool keep = setUp->kept && lines == setUp->lines && chars == setUp->chars;
+        setUp->lines = lines;
+        setUp->chars = chars;
+        setUp->blank = blankDisplay(lines, chars);
+        if (!keep) {
+            setUp->kept.reset();
+        } else {
+            setUp->kept->resize(setUp->blank.size());
+            // Padded as a blanked display would be, for a display that has
+            // lost what it showed.
+            for (size_t i = 0; i < setUp->blank.size(); ++i) {
+                std::string &shown = setUp->blank[i];
+                const std::string &line = (*setUp->kept)[i];
+                shown.replace(0, std::min(line.size(), shown.size()), line);
+                if (line.size() > shown.size())
+                    shown = line;
+            }
+        }
         for (size_t i = 0; i < setUp->blank.size(); ++i)
             writeText(setUp->text.get(), int(i), 0, setUp->blank[i]);
     };
@@ -252,7 +309,7 @@ CGPIBase::Run CGPIOutputText::creation(const QString &name)
                 m_countChars = setUp->chars;
                 emit countLinesChanged();
                 emit countCharsChanged();
-                m_lines = setUp->blank;
+                m_lines = setUp->kept ? *setUp->kept : setUp->blank;
                 emit textChanged();
             }};
 }

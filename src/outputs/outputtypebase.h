@@ -6,6 +6,7 @@
 #include "core/gpibase.h"
 #include "core/gpiref.h"
 
+#include <memory>
 #include <optional>
 
 // A GPI whose value is one integer state that QML sets. Without a GPI of the
@@ -18,6 +19,7 @@ class CGPIOutputTypeBase : public CGPIBase
 
 public:
     CGPIOutputTypeBase(QObject *parent, GpiType type);
+    ~CGPIOutputTypeBase() override;
 
     // Asks the GPI every time: others may change an output behind our back.
     // A state written while a lookup is pending reads as written.
@@ -37,14 +39,28 @@ protected:
 
     Run creation(const QString &name) override;
 
-    // Replaced only when a set-up is swapped in.
-    const GpiRef<IVelOutputGPI> &output() const { return m_output; }
+    // Asks the GPI held to pulse, if there is one.
+    void pulse(int iTimeInterval);
+    // Holds a pulse, made as QML asked for it.
+    void holdPulse(int iTimeInterval);
 
 private:
+    struct SetUp;
+    // The output of the latest set-up, once its work has returned.
+    static IVelOutputGPI *latestOutput(const std::shared_ptr<std::shared_ptr<SetUp>> &latest);
+
     // SetState unless the GPI reads that state already; whether it was called.
     bool writeState(int state);
 
+    // Replaced only when a set-up is swapped in.
     GpiRef<IVelOutputGPI> m_output;
-    // The state written while writes are held.
+    // The last state written while writes are held, and its place among them.
     std::optional<int> m_heldState;
+    quint64 m_heldSerial = 0;
+    // The state QML set last, or the one a rename drove the GPI to; and
+    // whether the GPI was pulsed since, so that it may read a pulse's state.
+    int m_setState = 0;
+    bool m_pulsed = false;
+    // The latest set-up prepared, for held writes made once the object went.
+    const std::shared_ptr<std::shared_ptr<SetUp>> m_latest;
 };

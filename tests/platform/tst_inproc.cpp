@@ -162,8 +162,8 @@ TEST_F(InprocServers, AnswersWithoutAnObjectAreRefused)
     EXPECT_EQ(object, nullptr) << "the pointer handed back with the failure is not passed on";
 }
 
-// Each entry that cannot be used is named once on stderr with the reason, and
-// never tried again.
+// Each entry that cannot be used is named once on stderr with the reason,
+// however often it is tried.
 TEST_F(InprocServers, UnusableEntriesAreLoggedOnce)
 {
     const std::filesystem::path dir =
@@ -247,6 +247,46 @@ private:
 std::string refusedFor(const std::string &directory, const std::string &problem)
 {
     return "the directory \"" + directory + "\" " + problem + ", refused";
+}
+
+// An entry that could not be used is tried again at the next lookup, with the
+// same checks, so that a library installed later serves.
+TEST_F(InprocServers, FailedEntriesAreTriedAgain)
+{
+    const LibraryPlaces places;
+    const std::string later = places.path("liblater.so");
+    setServers(later);
+    const struct
+    {
+        const char *step;
+        mode_t mode; // 0: no file
+        HRESULT expected;
+        const char *reason; // logged once: empty for none
+    } steps[] = {
+        {"missing", 0, REGDB_E_CLASSNOTREG, "missing"},
+        {"still missing", 0, REGDB_E_CLASSNOTREG, ""},
+        {"there, writable by its group", 0664, REGDB_E_CLASSNOTREG,
+         "writable by group or others, refused"},
+        {"there and safe", 0644, S_OK, ""},
+        {"loaded for good", 0644, S_OK, ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.mode) {
+            if (!std::filesystem::exists(later))
+                std::filesystem::copy_file(GPI_TEST_SERVER, later);
+            ASSERT_EQ(chmod(later.c_str(), step.mode), 0);
+        }
+        testing::internal::CaptureStderr();
+        ITestServerObject *object = nullptr;
+        EXPECT_EQ(create(CLSID_TestServerObject, &object), step.expected);
+        if (object)
+            object->Release();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, *step.reason ? "gpiplatform: warning: GPI_INPROC_SERVERS entry \"" + later +
+                                          "\" not used: " + step.reason + "\n"
+                                    : std::string());
+    }
 }
 
 // Whoever may replace a library, or a link on the way to it, could run code

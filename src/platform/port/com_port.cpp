@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -71,17 +72,21 @@ struct Server
 {
     bool loading = true;
     std::thread::id loader;
-    // Null once loading ended: the library is not used, and not tried again.
+    // Null while loading or once a load failed; a library, once loaded, is
+    // used for good.
     DllGetClassObjectFn entry = nullptr;
 };
 
 std::mutex g_serverMutex;
 std::condition_variable g_serverLoaded;
-// Keyed by path, so each entry is tried, and any problem with it logged, once.
+// Keyed by path. A failed load is tried again at the next lookup, so that a
+// library installed later is found.
 std::map<std::string, Server> g_servers;
+// Each entry's reasons for not being used, so that each is logged once.
+std::set<std::pair<std::string, std::string>> g_warned;
 
 // The port has no logging of its own and is Qt-free: a misconfiguration goes
-// to stderr, once per entry, with a prefix that names its source.
+// to stderr, once per entry and reason, with a prefix that names its source.
 void warnUnused(const std::string &entry, const std::string &reason)
 {
     std::fprintf(stderr, "gpiplatform: warning: GPI_INPROC_SERVERS entry \"%s\" not used: %s\n",
@@ -112,18 +117,26 @@ DllGetClassObjectFn load(const std::string &path, std::string *reason)
 DllGetClassObjectFn serverEntry(const std::string &path)
 {
     std::unique_lock<std::mutex> lock(g_serverMutex);
+    // A caller that waited for another's load takes its result, failed or not.
+    bool waited = false;
     for (;;) {
         auto it = g_servers.find(path);
         if (it == g_servers.end())
             break;
-        if (!it->second.loading)
-            return it->second.entry;
+        if (!it->second.loading) {
+            if (it->second.entry || waited)
+                return it->second.entry;
+            break;
+        }
         // A library's own constructor asking for a class: it serves none yet.
         if (it->second.loader == std::this_thread::get_id())
             return nullptr;
         g_serverLoaded.wait(lock);
+        waited = true;
     }
-    g_servers[path].loader = std::this_thread::get_id();
+    Server &loading = g_servers[path];
+    loading.loading = true;
+    loading.loader = std::this_thread::get_id();
     lock.unlock();
     // Outside the lock: a library's constructors may use COM themselves.
     std::string reason;
@@ -132,9 +145,10 @@ DllGetClassObjectFn serverEntry(const std::string &path)
     Server &server = g_servers[path];
     server.loading = false;
     server.entry = entry;
+    const bool warn = !entry && g_warned.emplace(path, reason).second;
     lock.unlock();
     g_serverLoaded.notify_all();
-    if (!entry)
+    if (warn)
         warnUnused(path, reason);
     return entry;
 }
