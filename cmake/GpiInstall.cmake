@@ -56,23 +56,36 @@ gpi_install_qml_module(gpisimulatorplugin gpisimulator _gpi_sim_dir)
 
 # Each module's folder carries the libraries it needs beyond Qt, found
 # relative to itself, so that a copy of the import directory's folders into an
-# application's bundle still loads: the port in GPIEnumerator/, the simulator
-# in GPISimulator/, which finds the port in its sibling. The plug-in and every
-# GPI server library of a process share that one copy of the port. No name
-# link: the exported targets name the files themselves.
+# application's bundle still loads: the port in GPIEnumerator/, which the
+# plug-in and every GPI server library of a process share. No name link: the
+# exported target names the file itself.
 install(TARGETS gpiplatform EXPORT GPIEnumeratorTargets
         LIBRARY DESTINATION ${_gpi_plugin_dir} COMPONENT runtime NAMELINK_SKIP)
-# Windows looks for a DLL's imports beside the host executable and on PATH,
-# never beside the DLL that imports them (Qt loads plug-ins by their path
-# alone): there the simulator's DLL goes to bin/, where a host's own DLLs go.
+# The simulator is a library to link, in the library directory with its name
+# link, in a package of its own: a production install carries no simulated
+# hardware. Windows looks for a DLL's imports beside the host executable and
+# on PATH, never beside the DLL that imports them (Qt loads plug-ins by their
+# path alone): there the simulator's DLL goes to bin/, where a host's own DLLs
+# go.
 install(TARGETS gpisim EXPORT GPIEnumeratorTargets
-        LIBRARY DESTINATION ${_gpi_sim_dir} COMPONENT runtime NAMELINK_SKIP
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+        LIBRARY DESTINATION ${GPI_LIB_INSTALL_DIR} COMPONENT simruntime NAMELINK_COMPONENT dev
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simruntime
+        ARCHIVE DESTINATION ${GPI_LIB_INSTALL_DIR} COMPONENT dev)
 if(NOT WIN32)
+    # What ships binds its symbols at load time, its relocations read-only
+    # after it, as Debian links its packages. (Not every target: the thread
+    # sanitizer's preload library must load into programs without Qt.)
+    foreach(_target gpiplatform gpisim gpienumeratorplugin gpisimulatorplugin)
+        target_link_options(${_target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+    endforeach()
     gpi_install_rpath(gpienumeratorplugin ${_gpi_plugin_dir} ${_gpi_plugin_dir})
-    gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir} ${_gpi_sim_dir} ${_gpi_plugin_dir})
-    gpi_install_rpath(gpisim ${_gpi_sim_dir} ${_gpi_plugin_dir})
+    # A bundle carries the simulator's library in GPISimulator/, beside the
+    # plug-in: $ORIGIN there, the library directory in an install.
+    gpi_install_rpath(gpisimulatorplugin ${_gpi_sim_dir}
+        ${_gpi_sim_dir} ${GPI_LIB_INSTALL_DIR} ${_gpi_plugin_dir})
+    # The port from the library directory, and from the bundle's GPISimulator/.
+    gpi_install_rpath(gpisim ${GPI_LIB_INSTALL_DIR} ${_gpi_plugin_dir})
+    set_property(TARGET gpisim APPEND PROPERTY INSTALL_RPATH "$ORIGIN/../GPIEnumerator")
 endif()
 
 # The simulator's control API and the port's declarations it uses, with the

@@ -42,6 +42,10 @@ endfunction()
 
 set(GPI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# A cross build's type descriptions: the qml/ folder of a native build of the
+# same sources, whose dumps it installs (none when empty).
+set(GPI_TYPEINFO_DIR "" CACHE PATH "qml/ folder of a native build whose plugins.qmltypes a cross build installs")
+
 # gpi_qt_tool(OUT NAME CACHE_VAR): the Qt tool NAME of the build's Qt major, as
 # a path or generator expression: Qt 6's by its imported target, Qt 5's from
 # qmake's directory, so that another major's tool on PATH is never taken.
@@ -127,7 +131,17 @@ function(gpi_qml_typeinfo target uri version dir)
         return()
     endif()
     if(CMAKE_CROSSCOMPILING)
-        message(WARNING "Cross build: ${uri}/plugins.qmltypes is not generated")
+        # No dumper runs the cross-built module here; the description is the
+        # same C++ declarations' on every platform, so a native build's dump
+        # of the same sources serves, and Qt Creator finds it on Windows too.
+        set(_native ${GPI_TYPEINFO_DIR}/${uri}/plugins.qmltypes)
+        if(GPI_TYPEINFO_DIR AND EXISTS ${_native})
+            configure_file(${_native} ${dir}/plugins.qmltypes COPYONLY)
+            gpi_qml_module_files(${target} ${dir}/plugins.qmltypes)
+        else()
+            message(WARNING "Cross build: no ${uri}/plugins.qmltypes; GPI_TYPEINFO_DIR names the "
+                            "qml/ folder of a native build of the same sources, whose dump it takes")
+        endif()
         return()
     endif()
     gpi_qt_tool(_dumper qmlplugindump GPI_QMLPLUGINDUMP)

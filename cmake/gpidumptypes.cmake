@@ -44,5 +44,13 @@ string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"QStringList\
        "\\1\"string\"; isList: true" types "${types}")
 string(REGEX REPLACE "(Property { name: \"[A-Za-z0-9_]+\"; type: )\"(float|double)\""
        "\\1\"variant\"" types "${types}")
+# It also looks an enumeration's values up on the type named alone
+# (`GPIInputBool.Ready`), not on the types it derives from, as the engine does:
+# every type derived from CGPIBase repeats its Status.
+string(REGEX MATCH "        Enum {\n            name: \"Status\"\n            values: {[^}]*}\n        }\n"
+       status "${types}")
+if(status)
+    string(REGEX REPLACE "(\n        prototype: \"CGPI[A-Za-z]+\"\n)" "\\1${status}" types "${types}")
+endif()
 file(WRITE ${OUTPUT}.tmp "${types}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 // The simulated GPI server's hardware side. The plug-in reaches the GPIs through
-// COM only (DllGetClassObject below); tests, the demo and the QML module play
+// COM only (the entry points of simentrypoints.h); tests, the demo and the QML module play
 // the hardware and watch the outputs through this class. Both meet in the one
 // instance of this library in the process, so it must be loaded by the path
 // that GPI_INPROC_SERVERS lists (or linked, which loads that same file).
@@ -10,7 +10,6 @@
 
 #include "gpisimconfig.h"
 #include "gpisimglobal.h"
-#include "platform/win32.h"
 
 #include <QList>
 #include <QObject>
@@ -88,7 +87,3 @@ private:
     std::unique_ptr<SimServer> m_server;
     QString m_error;
 };
-
-// The library's entry points as an in-process COM server.
-extern "C" GPISIM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID *out);
-extern "C" GPISIM_EXPORT HRESULT DllCanUnloadNow();

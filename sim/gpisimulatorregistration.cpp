@@ -15,10 +15,11 @@ GpiSimulatorRegistration::GpiSimulatorRegistration(QObject *parent) : QObject(pa
         return;
     // Balanced only when it succeeded: a thread in another apartment keeps it.
     m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+    DWORD cookie = 0;
     const HRESULT hr = gpiplatform::registerClassObject(
-        CLSID_GpiEnumerator, static_cast<IUnknown *>(&SimClassFactory::instance()), &m_cookie);
+        CLSID_GpiEnumerator, static_cast<IUnknown *>(&SimClassFactory::instance()), &cookie);
+    m_cookie = SUCCEEDED(hr) ? cookie : 0;
     if (FAILED(hr)) {
-        m_cookie = 0;
         qCWarning(lcSim).noquote()
             << QStringLiteral("the simulator could not be registered in the process: 0x%1")
                    .arg(quint32(hr), 8, 16, QLatin1Char('0'));

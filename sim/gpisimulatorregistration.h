@@ -8,7 +8,6 @@
 #pragma once
 
 #include "gpisimglobal.h"
-#include "platform/win32.h"
 
 #include <QObject>
 
@@ -30,5 +29,5 @@ public:
 
 private:
     bool m_comInitialized = false;
-    DWORD m_cookie = 0;
+    quint32 m_cookie = 0; // the DWORD cookie of CoRegisterClassObject
 };

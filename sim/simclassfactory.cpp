@@ -6,6 +6,7 @@
 #include "contract/gpiinterfaces.h"
 #include "gpisimulator.h"
 #include "simcopies.h"
+#include "simentrypoints.h"
 #include "simenumerator.h"
 
 SimClassFactory &SimClassFactory::instance()

@@ -17,6 +17,10 @@ endforeach()
 file(GLOB_RECURSE _sources LIST_DIRECTORIES false ${_globs})
 list(APPEND _files ${_sources})
 list(FILTER _files EXCLUDE REGEX "/tests/([^/]+/)*(data|corpus)/")
+# The manual's examples are the README's, shown as they are (.reuse/dep5).
+list(FILTER _files EXCLUDE REGEX "/doc/examples/")
+# The identifier this looks for is no statement of this file's own licence.
+# REUSE-IgnoreStart
 set(_missing "")
 foreach(_file IN LISTS _files)
     file(STRINGS ${_file} _head LIMIT_COUNT 4)
@@ -28,3 +32,4 @@ if(_missing)
     list(JOIN _missing "\n  " _list)
     message(FATAL_ERROR "No SPDX-License-Identifier in the first lines of:\n  ${_list}")
 endif()
+# REUSE-IgnoreEnd

@@ -223,6 +223,16 @@ private slots:
                                         [&](const QString &e) { return e.contains(typeName); });
         QVERIFY(entry != entries.end());
         QVERIFY(entry->contains("requiredImport: \"GPIEnumerator\""));
+        // Its icons ship with the module; a non-visual type stays off the form.
+        const QRegularExpression icon("(icon|libraryIcon): \"([^\"]+)\"");
+        int icons = 0;
+        for (auto it = icon.globalMatch(*entry); it.hasNext(); ++icons) {
+            const QString path = it.next().captured(2);
+            QVERIFY2(QFile::exists(QString(GPI_QML_DIR) + "/GPIEnumerator/designer/" + path),
+                     qPrintable(path));
+        }
+        QCOMPARE(icons, 2);
+        QVERIFY(entry->contains("canBeDroppedInFormEditor: false"));
         const char *category = isList(type)            ? "Enumeration"
                                : gpiIsInput(type.type) ? "Inputs"
                                                        : "Outputs";
@@ -304,6 +314,9 @@ private slots:
                 QString("exports: \\[\"(GPIEnumerator/)?%1 1.0\"\\]").arg(type.qmlName));
             QVERIFY2(component->contains("prototype: ") && component->contains(exports),
                      type.qmlName);
+            // Qt 5's qmllint looks GPIInputBool.Ready up on the type itself.
+            if (QT_VERSION_MAJOR < 6)
+                QVERIFY2(component->contains("name: \"Status\""), type.qmlName);
         }
         // Every type's status, by the enumeration's keys in their order.
         const QRegularExpression status(

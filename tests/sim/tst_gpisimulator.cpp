@@ -7,6 +7,7 @@
 #include "contract/gpitype.h"
 #include "gpisimulator.h"
 #include "gpitestfixture.h"
+#include "simentrypoints.h"
 #include "specialfiles.h"
 
 #include <QtTest>
