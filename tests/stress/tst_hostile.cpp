@@ -442,7 +442,7 @@ void tst_Hostile::quitWhileHung()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--hung-child"), call, QString::number(int(kind))});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     // A safety net for a child that never ends, not a measurement.
     QVERIFY2(child.waitForFinished(60000), "the process did not end");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -487,7 +487,7 @@ void tst_Hostile::exitWithLookups()
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), lookups});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     while (!child.canReadLine())
         QVERIFY2(child.waitForReadyRead(60000), "the child did not start its lookups");
     QCOMPARE(child.readLine().trimmed(), QByteArray("exiting"));
