@@ -3,92 +3,49 @@
 
 #include "inputs/inputwheel.h"
 
-#include "core/gpipool.h"
 #include "inputs/wraparound.h"
 
-struct CGPIInputWheel::SetUp
+bool WheelProtocol::readSetUp(IGpiInputWheel &gpi, Reading &reading)
 {
-    GpiRef<IGpiInputWheel> wheel;
-    bool kept = true;
-    quint64 reads = 0;
-    bool counted = false;
-    int first = 0;
-    int second = 0;
-    GpiEvents events;
-};
-
-CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel) {}
-
-CGPIBase::Run CGPIInputWheel::creation(const QString &name)
-{
-    auto setUp = std::make_shared<SetUp>();
-    setUp->wheel = m_wheel;
-    setUp->reads = m_reads;
-    auto work = [gpis = connection(), setUp, name] {
-        if (!name.isEmpty()) {
-            // Tells a kept GPI from a new one: both are alive here, so a new
-            // one never has the old address.
-            const GpiRef<IGpiInputWheel> previous = setUp->wheel;
-            setUp->wheel = gpis->lookup<IGpiInputWheel>(name, IID_IGpiInputWheel);
-            setUp->kept = setUp->wheel.get() == previous.get();
-        }
-        if (!setUp->wheel)
-            return;
-        // Opened before the read, so that a change after it is seen.
-        setUp->events = openEventOf(name, *setUp->wheel.get());
-        int ignored = 0;
-        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
-            return setUp->wheel->GetCounts(&setUp->first, &setUp->second, &ignored);
-        }));
-    };
-    return {work, [this, setUp] { apply(*setUp); }};
+    int ignored = 0;
+    return SUCCEEDED(GpiOutcome::call(
+        "GetCounts", [&] { return gpi.GetCounts(&reading.first, &reading.second, &ignored); }));
 }
 
-void CGPIInputWheel::apply(SetUp &setUp)
+void WheelProtocol::setUp(const Reading *reading, bool kept)
 {
-    if (!setUp.kept) {
+    if (!kept) {
         // A new GPI adds its whole counter difference to the position reached
         // so far; a kept one only what it moved since the last read.
-        m_wheel = setUp.wheel;
-        m_counted = setUp.counted;
-        m_firstCounter = m_secondCounter = 0;
+        m_counted = reading != nullptr;
+        m_last = Reading();
     }
-    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads))
-        count(setUp.first, setUp.second);
-    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
-    publish();
+    if (reading)
+        count(*reading);
 }
 
-void CGPIInputWheel::OnEvent()
+void WheelProtocol::changed(IGpiInputWheel &gpi, quint64 &reads)
 {
-    if (!m_wheel)
-        return;
-    // A success that writes nothing moves nothing.
-    int first = m_firstCounter;
-    int second = m_secondCounter;
+    // A success that writes nothing moves nothing; a failed read changes
+    // nothing, whatever it wrote.
+    Reading read = m_last;
     int ignored = 0;
-    // A failed read changes nothing, whatever it wrote.
-    if (FAILED(m_wheel->GetCounts(&first, &second, &ignored)))
+    if (FAILED(gpi.GetCounts(&read.first, &read.second, &ignored)))
         return;
-    ++m_reads;
-    count(first, second);
-    publish();
+    ++reads;
+    count(read);
 }
 
-void CGPIInputWheel::count(int first, int second)
+void WheelProtocol::count(const Reading &reading)
 {
+    const int before = m_position;
     if (m_counted)
-        m_position = wrapAdd(
-            m_position, wrapSub(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
+        m_position = wrapAdd(m_position, wrapSub(wrapSub(reading.first, m_last.first),
+                                                 wrapSub(reading.second, m_last.second)));
     m_counted = true;
-    m_firstCounter = first;
-    m_secondCounter = second;
+    m_last = reading;
+    if (m_position != before)
+        m_changed();
 }
 
-void CGPIInputWheel::publish()
-{
-    if (m_position == m_state)
-        return;
-    m_state = m_position;
-    emit stateChanged();
-}
+CGPIInputWheel::CGPIInputWheel(QObject *parent) : CGPIBase(parent, GPIT_InputWheel) {}

@@ -4,12 +4,45 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "core/gpiref.h"
-#include "inputs/inputworker.h"
+#include "inputs/gpiinput.h"
 
-// An endless rotary control, GPIInputWheel in QML: the GPI's two step
-// counters folded into one signed position, so that no step between two
-// events is lost.
+// The wheel's protocol: the GPI's two step counters folded into one signed
+// position, so that no step between two events is lost.
+class WheelProtocol
+{
+public:
+    using Gpi = IGpiInputWheel;
+    static const IID &iid() { return IID_IGpiInputWheel; }
+    static constexpr InputWorker::Events kEvents = InputWorker::Events::One;
+    struct Reading
+    {
+        int first = 0;
+        int second = 0;
+    };
+
+    explicit WheelProtocol(std::function<void()> changed) : m_changed(std::move(changed)) {}
+
+    static ComPtr<Gpi> fallback() { return {}; }
+    static GpiEvents open(const QString &name, Gpi &gpi) { return openEventOf(name, gpi); }
+    static bool readSetUp(Gpi &gpi, Reading &reading);
+    Reading last() const { return m_last; }
+    void setUp(const Reading *reading, bool kept);
+    void changed(Gpi &gpi, quint64 &reads);
+
+    int position() const { return m_position; }
+
+private:
+    // Adds what the counters moved since the last read to the position; the
+    // first read after a failed one is only the baseline.
+    void count(const Reading &reading);
+
+    const std::function<void()> m_changed;
+    bool m_counted = false;
+    Reading m_last;
+    int m_position = 0;
+};
+
+// An endless rotary control, GPIInputWheel in QML.
 class CGPIInputWheel : public CGPIBase
 {
     Q_OBJECT
@@ -18,34 +51,17 @@ class CGPIInputWheel : public CGPIBase
 public:
     explicit CGPIInputWheel(QObject *parent = nullptr);
 
-    int state() const { return m_state; }
+    int state() const { return m_input.protocol().position(); }
 
 signals:
     void stateChanged();
 
 protected:
-    Run creation(const QString &name) override;
+    Run creation(const QString &name) override { return m_input.creation(connection(), name); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    struct SetUp;
-    void apply(SetUp &setUp);
-    // Adds what the counters moved since the last read to the position; the
-    // first read after a failed one is only the baseline.
-    void count(int first, int second);
-    void publish();
-
-    // Replaced only when a set-up is swapped in.
-    GpiRef<IGpiInputWheel> m_wheel;
-    bool m_counted = false;
-    int m_firstCounter = 0;
-    int m_secondCounter = 0;
-    int m_position = 0;
-    int m_state = 0;
-    // Counts the reactions' reads, so that a set-up that kept its GPI does not
-    // add a read older than theirs.
-    quint64 m_reads = 0;
-    InputWorker m_worker{InputWorker::Events::One};
+    GpiInput<WheelProtocol> m_input{this, [this] { OnEvent(); }, [this] { emit stateChanged(); }};
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EventHandler;
 
@@ -30,13 +31,14 @@ public:
     };
 
     explicit InputWorker(Events events);
-    ~InputWorker();
+    ~InputWorker() { retire(); }
     InputWorker(const InputWorker &) = delete;
     InputWorker &operator=(const InputWorker &) = delete;
 
-    // Stops the waiter, ends the thread (the waiter is deleted in it as it
-    // finishes) and closes the events. Returns at once when nothing runs.
-    void retire();
+    // Tells the waiter and the thread to stop and returns: the pool joins the
+    // thread (the waiter is deleted in it as it finishes), then closes the
+    // events and drops `leftovers` (what the owner held of the server).
+    void retire(std::vector<std::shared_ptr<void>> leftovers = {});
     // Follows the events a set-up opened in place of the earlier ones: retires
     // what ran, then, if all it waits for are open, starts a waiter in the
     // worker thread; each wake-up of it, or of any input's waiter on the same

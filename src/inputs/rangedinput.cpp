@@ -3,7 +3,6 @@
 
 #include "inputs/rangedinput.h"
 
-#include "core/gpipool.h"
 #include "inputs/wraparound.h"
 
 HRESULT RangedGpi<IGpiInputHandle>::readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
@@ -34,60 +33,36 @@ double RangedGpi<IGpiSensor>::scaled(double raw, double minimum, double maximum)
     return (raw - minimum) / (maximum - minimum);
 }
 
-template <class Gpi> struct RangedInput<Gpi>::SetUp
+template <class G> bool RangedProtocol<G>::readSetUp(Gpi &gpi, Reading &reading)
 {
-    GpiRef<Gpi> gpi;
-    Raw minimum{};
-    Raw maximum{};
-    Raw raw{};
-    GpiEvents events;
-};
-
-template <class Gpi>
-typename RangedInput<Gpi>::Run
-RangedInput<Gpi>::creation(const std::shared_ptr<GpiConnection> &gpis, const QString &name)
-{
-    auto setUp = std::make_shared<SetUp>();
-    setUp->gpi = m_gpi;
-    setUp->minimum = m_minimum;
-    setUp->maximum = m_maximum;
-    auto work = [gpis, setUp, name] {
-        if (!name.isEmpty())
-            setUp->gpi = gpis->lookup<Gpi>(name, RangedGpi<Gpi>::iid());
-        if (!setUp->gpi)
-            return;
-        GpiOutcome::call("GetRange", [&] {
-            return RangedGpi<Gpi>::readRange(*setUp->gpi.get(), &setUp->minimum, &setUp->maximum);
-        });
-        // Opened before the read, so that a change after it is seen.
-        setUp->events = openEventOf(name, *setUp->gpi.get());
-        // What the value reads now, to tell a binding of a change.
-        GpiOutcome::call("GetValue", [&] { return setUp->gpi->GetValue(&setUp->raw); });
-    };
-    return {work, [this, setUp] { apply(*setUp); }};
+    // Taken whatever the calls return, as value() reads.
+    GpiOutcome::call("GetRange", [&] {
+        return RangedGpi<Gpi>::readRange(gpi, &reading.minimum, &reading.maximum);
+    });
+    GpiOutcome::call("GetValue", [&] { return gpi.GetValue(&reading.raw); });
+    return true;
 }
 
-template <class Gpi> void RangedInput<Gpi>::apply(SetUp &setUp)
+template <class G> void RangedProtocol<G>::setUp(const Reading *reading, bool)
 {
-    m_gpi = setUp.gpi;
-    m_minimum = setUp.minimum;
-    m_maximum = setUp.maximum;
-    m_worker.follow(std::move(setUp.events), m_owner, m_announce);
-    // Read as value() reads, whatever the call returned.
-    const Value now = scaled(setUp.raw);
+    // Without a GPI, what value() reads.
+    const Reading now = reading ? *reading : last();
+    m_minimum = now.minimum;
+    m_maximum = now.maximum;
+    const Value value = scaled(now.raw);
     // Compared as bits would be: a NaN reading that stays NaN is no change.
-    if (!(now == m_exposed || (now != now && m_exposed != m_exposed)))
-        m_announce();
+    if (!(value == m_exposed || (value != value && m_exposed != m_exposed)))
+        m_changed();
 }
 
-template <class Gpi> typename RangedInput<Gpi>::Value RangedInput<Gpi>::read() const
+template <class G> typename RangedProtocol<G>::Value RangedProtocol<G>::read(Gpi *gpi) const
 {
     Raw raw{};
-    if (m_gpi)
-        m_gpi->GetValue(&raw);
+    if (gpi)
+        gpi->GetValue(&raw);
     m_exposed = scaled(raw);
     return m_exposed;
 }
 
-template class RangedInput<IGpiInputHandle>;
-template class RangedInput<IGpiSensor>;
+template class RangedProtocol<IGpiInputHandle>;
+template class RangedProtocol<IGpiSensor>;

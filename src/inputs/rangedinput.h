@@ -3,11 +3,7 @@
 
 #pragma once
 
-#include "core/gpibase.h"
-#include "core/gpiref.h"
-#include "inputs/inputworker.h"
-
-#include <functional>
+#include "inputs/gpiinput.h"
 
 // The reads that differ between the ranged GPIs, one specialisation each.
 template <class Gpi> struct RangedGpi;
@@ -30,44 +26,47 @@ template <> struct RangedGpi<IGpiSensor>
     static double scaled(double raw, double minimum, double maximum);
 };
 
-// What the handle input and the sensor share: a GPI whose raw value is scaled
-// so that its range maps onto 0..1. Every read asks the GPI; every GPI event
-// only announces a possible change. A member of the QML type rather than a
-// base, so that QML tooling of either Qt major sees the type on CGPIBase.
-template <class Gpi> class RangedInput
+// The protocol of the handle input and the sensor: a GPI whose raw value is
+// scaled so that its range maps onto 0..1. Every read asks the GPI; every
+// GPI event only announces a possible change.
+template <class G> class RangedProtocol
 {
 public:
+    using Gpi = G;
     using Raw = typename RangedGpi<Gpi>::Raw;
     using Value = typename RangedGpi<Gpi>::Value;
-    using Run = CreationRunner::Run;
+    static const IID &iid() { return RangedGpi<Gpi>::iid(); }
+    static constexpr InputWorker::Events kEvents = InputWorker::Events::One;
+    struct Reading
+    {
+        Raw minimum{};
+        Raw maximum{};
+        Raw raw{};
+    };
 
-    // The owner receives the worker's reactions; announce tells QML of a
-    // possible change: on each GPI event, and after a set-up that changed it.
-    RangedInput(QObject *owner, std::function<void()> announce)
-        : m_owner(owner), m_announce(std::move(announce))
-    {}
-    RangedInput(const RangedInput &) = delete;
-    RangedInput &operator=(const RangedInput &) = delete;
+    // `changed` tells QML of a possible change: on each GPI event, and after
+    // a set-up that changed the value.
+    explicit RangedProtocol(std::function<void()> changed) : m_changed(std::move(changed)) {}
 
-    Run creation(const std::shared_ptr<GpiConnection> &gpis, const QString &name);
-    // The value as the GPI reads now, noted as the one QML was given.
-    Value read() const;
+    static ComPtr<Gpi> fallback() { return {}; }
+    static GpiEvents open(const QString &name, Gpi &gpi) { return openEventOf(name, gpi); }
+    static bool readSetUp(Gpi &gpi, Reading &reading);
+    Reading last() const { return {m_minimum, m_maximum, Raw{}}; }
+    void setUp(const Reading *reading, bool kept);
+    void changed(Gpi &, quint64 &) { m_changed(); }
+
+    // The value as `gpi` reads now, noted as the one QML was given.
+    Value read(Gpi *gpi) const;
 
 private:
-    struct SetUp;
-    void apply(SetUp &setUp);
     Value scaled(Raw raw) const { return RangedGpi<Gpi>::scaled(raw, m_minimum, m_maximum); }
 
-    QObject *const m_owner;
-    const std::function<void()> m_announce;
-    // Replaced only when a set-up is swapped in.
-    GpiRef<Gpi> m_gpi;
-    InputWorker m_worker{InputWorker::Events::One};
+    const std::function<void()> m_changed;
     Raw m_minimum{};
     Raw m_maximum{};
     // The value QML was last given, to tell whether a set-up changed it.
     mutable Value m_exposed{};
 };
 
-extern template class RangedInput<IGpiInputHandle>;
-extern template class RangedInput<IGpiSensor>;
+extern template class RangedProtocol<IGpiInputHandle>;
+extern template class RangedProtocol<IGpiSensor>;
