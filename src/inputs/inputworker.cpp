@@ -10,6 +10,8 @@
 #include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
 
+#include <QPointer>
+
 #include <mutex>
 #include <vector>
 
@@ -80,9 +82,15 @@ private:
             }
             for (Retired &r : retired) {
                 r.thread->wait();
-                for (std::shared_ptr<void> &leftover : r.leftovers)
-                    GpiPool::run(QString(), [leftover]() mutable { leftover.reset(); });
-                r = Retired();
+                for (std::shared_ptr<void> &leftover : r.leftovers) {
+                    // The task holds the one reference: copies of it share it.
+                    auto held = std::make_shared<std::shared_ptr<void>>(std::move(leftover));
+                    GpiPool::run(QString(), [held] { held->reset(); });
+                }
+                // The events close before the thread object goes: their lock
+                // follows the one the waiter took as it closed its own.
+                r.events = GpiEvents();
+                r.thread.reset();
             }
         }
     }
@@ -104,9 +112,11 @@ void InputWorker::failThreadStarts(int count)
 void InputWorker::retire(std::vector<std::shared_ptr<void>> leftovers)
 {
     EventRegistry::instance().remove(this);
+    // The waiter lives until its thread finishes, which the quit() below
+    // lets happen.
     if (m_waiter)
         m_waiter->Stop();
-    m_waiter.clear();
+    m_waiter = nullptr;
     if (m_thread) {
         m_thread->quit();
         Reaper::instance().add({std::move(m_thread), std::move(m_gpiEvents), std::move(leftovers)});
@@ -187,6 +197,7 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     // only as a thread finishes, are freed here, and the next set-up starts
     // on a new thread.
     delete waiter;
+    m_waiter = nullptr;
     const QPointer<QAbstractEventDispatcher> dispatcher = m_thread->eventDispatcher();
     m_thread.reset();
     delete dispatcher.data();

@@ -6,7 +6,6 @@
 #include "inputs/gpievents.h"
 #include "platform/win32.h"
 
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -58,7 +57,8 @@ private:
     const Events m_events;
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};
-    QPointer<EventHandler> m_waiter;
+    // Deleted in its thread as that finishes: not touched once told to stop.
+    EventHandler *m_waiter = nullptr;
     // Made anew after a start that failed.
     std::unique_ptr<QThread> m_thread;
     GpiEvents m_gpiEvents;
