@@ -5,6 +5,7 @@
 
 #include "core/gpibase.h"
 #include "inputs/gpiinput.h"
+#include "inputs/wraparound.h"
 
 // The wheel's protocol: the GPI's two step counters folded into one signed
 // position, so that no step between two events is lost.
@@ -24,17 +25,52 @@ public:
 
     static ComPtr<Gpi> fallback() { return {}; }
     static GpiEvents open(const QString &name, Gpi &gpi) { return openEventOf(name, gpi); }
-    static bool readSetUp(Gpi &gpi, Reading &reading);
+    static bool readSetUp(Gpi &gpi, Reading &reading)
+    {
+        int ignored = 0;
+        return SUCCEEDED(GpiOutcome::call(
+            "GetCounts", [&] { return gpi.GetCounts(&reading.first, &reading.second, &ignored); }));
+    }
     Reading last() const { return m_last; }
-    void setUp(const Reading *reading, bool kept);
-    void changed(Gpi &gpi, quint64 &reads);
+    void setUp(const Reading *reading, bool kept)
+    {
+        if (!kept) {
+            // A new GPI adds its whole counter difference to the position
+            // reached so far; a kept one only what it moved since the last read.
+            m_counted = reading != nullptr;
+            m_last = Reading();
+        }
+        if (reading)
+            count(*reading);
+    }
+    void changed(Gpi &gpi, quint64 &reads)
+    {
+        // A success that writes nothing moves nothing; a failed read changes
+        // nothing, whatever it wrote.
+        Reading read = m_last;
+        int ignored = 0;
+        if (FAILED(gpi.GetCounts(&read.first, &read.second, &ignored)))
+            return;
+        ++reads;
+        count(read);
+    }
 
     int position() const { return m_position; }
 
 private:
     // Adds what the counters moved since the last read to the position; the
     // first read after a failed one is only the baseline.
-    void count(const Reading &reading);
+    void count(const Reading &reading)
+    {
+        const int before = m_position;
+        if (m_counted)
+            m_position = wrapAdd(m_position, wrapSub(wrapSub(reading.first, m_last.first),
+                                                     wrapSub(reading.second, m_last.second)));
+        m_counted = true;
+        m_last = reading;
+        if (m_position != before)
+            m_changed();
+    }
 
     const std::function<void()> m_changed;
     bool m_counted = false;
@@ -49,7 +85,7 @@ class CGPIInputWheel : public CGPIBase
     Q_PROPERTY(int state READ state NOTIFY stateChanged)
 
 public:
-    explicit CGPIInputWheel(QObject *parent = nullptr);
+    explicit CGPIInputWheel(QObject *parent = nullptr) : CGPIBase(parent, GPIT_InputWheel) {}
 
     int state() const { return m_input.protocol().position(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "inputs/gpiinput.h"
+#include "inputs/wraparound.h"
 
 // The reads that differ between the ranged GPIs, one specialisation each.
 template <class Gpi> struct RangedGpi;
@@ -13,8 +14,18 @@ template <> struct RangedGpi<IGpiInputHandle>
     using Raw = int;
     using Value = float;
     static const IID &iid() { return IID_IGpiInputHandle; }
-    static HRESULT readRange(IGpiInputHandle &gpi, int *minimum, int *maximum);
-    static float scaled(int raw, int minimum, int maximum);
+    static HRESULT readRange(IGpiInputHandle &gpi, int *minimum, int *maximum)
+    {
+        int ignored = 0;
+        return gpi.GetRange(minimum, maximum, &ignored);
+    }
+    static float scaled(int raw, int minimum, int maximum)
+    {
+        if (maximum == minimum)
+            return 0.0f;
+        return static_cast<float>(wrapSub(raw, minimum)) /
+               static_cast<float>(wrapSub(maximum, minimum));
+    }
 };
 
 template <> struct RangedGpi<IGpiSensor>
@@ -22,8 +33,18 @@ template <> struct RangedGpi<IGpiSensor>
     using Raw = double;
     using Value = double;
     static const IID &iid() { return IID_IGpiSensor; }
-    static HRESULT readRange(IGpiSensor &gpi, double *minimum, double *maximum);
-    static double scaled(double raw, double minimum, double maximum);
+    static HRESULT readRange(IGpiSensor &gpi, double *minimum, double *maximum)
+    {
+        return gpi.GetRange(minimum, maximum);
+    }
+    // An empty range reads 0.0, as the handle input does, rather than NaN or
+    // an infinity that QML bindings would propagate.
+    static double scaled(double raw, double minimum, double maximum)
+    {
+        if (maximum == minimum)
+            return 0.0;
+        return (raw - minimum) / (maximum - minimum);
+    }
 };
 
 // The protocol of the handle input and the sensor: a GPI whose raw value is
@@ -50,13 +71,38 @@ public:
 
     static ComPtr<Gpi> fallback() { return {}; }
     static GpiEvents open(const QString &name, Gpi &gpi) { return openEventOf(name, gpi); }
-    static bool readSetUp(Gpi &gpi, Reading &reading);
+    // Taken whatever the calls return, as value() reads.
+    static bool readSetUp(Gpi &gpi, Reading &reading)
+    {
+        GpiOutcome::call("GetRange", [&] {
+            return RangedGpi<Gpi>::readRange(gpi, &reading.minimum, &reading.maximum);
+        });
+        GpiOutcome::call("GetValue", [&] { return gpi.GetValue(&reading.raw); });
+        return true;
+    }
     Reading last() const { return {m_minimum, m_maximum, Raw{}}; }
-    void setUp(const Reading *reading, bool kept);
+    void setUp(const Reading *reading, bool)
+    {
+        // Without a GPI, what value() reads.
+        const Reading now = reading ? *reading : last();
+        m_minimum = now.minimum;
+        m_maximum = now.maximum;
+        const Value value = scaled(now.raw);
+        // Compared as bits would be: a NaN reading that stays NaN is no change.
+        if (!(value == m_exposed || (value != value && m_exposed != m_exposed)))
+            m_changed();
+    }
     void changed(Gpi &, quint64 &) { m_changed(); }
 
     // The value as `gpi` reads now, noted as the one QML was given.
-    Value read(Gpi *gpi) const;
+    Value read(Gpi *gpi) const
+    {
+        Raw raw{};
+        if (gpi)
+            gpi->GetValue(&raw);
+        m_exposed = scaled(raw);
+        return m_exposed;
+    }
 
 private:
     Value scaled(Raw raw) const { return RangedGpi<Gpi>::scaled(raw, m_minimum, m_maximum); }
@@ -67,6 +113,3 @@ private:
     // The value QML was last given, to tell whether a set-up changed it.
     mutable Value m_exposed{};
 };
-
-extern template class RangedProtocol<IGpiInputHandle>;
-extern template class RangedProtocol<IGpiSensor>;
