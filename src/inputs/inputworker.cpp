@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,9 @@ public:
     struct Retired
     {
         std::unique_ptr<QThread> thread;
+        // Deleted here once its thread has ended: a deferred deletion in the
+        // thread would be lost when the thread ends after the application.
+        std::unique_ptr<EventHandler> waiter;
         // Open until the waiter that waits on them is gone.
         GpiEvents events;
         std::vector<std::shared_ptr<void>> leftovers;
@@ -87,8 +91,9 @@ private:
                     auto held = std::make_shared<std::shared_ptr<void>>(std::move(leftover));
                     GpiPool::run(QString(), [held] { held->reset(); });
                 }
-                // The events close before the thread object goes: their lock
-                // follows the one the waiter took as it closed its own.
+                // The waiter and the events close their handles before the
+                // thread object goes: their lock follows the thread's last wait.
+                r.waiter.reset();
                 r.events = GpiEvents();
                 r.thread.reset();
             }
@@ -112,14 +117,14 @@ void InputWorker::failThreadStarts(int count)
 void InputWorker::retire(std::vector<std::shared_ptr<void>> leftovers)
 {
     EventRegistry::instance().remove(this);
-    // The waiter lives until its thread finishes, which the quit() below
-    // lets happen.
+    // The waiter lives until the pool has joined its thread.
     if (m_waiter)
         m_waiter->Stop();
-    m_waiter = nullptr;
+    std::unique_ptr<EventHandler> waiter(std::exchange(m_waiter, nullptr));
     if (m_thread) {
         m_thread->quit();
-        Reaper::instance().add({std::move(m_thread), std::move(m_gpiEvents), std::move(leftovers)});
+        Reaper::instance().add(
+            {std::move(m_thread), std::move(waiter), std::move(m_gpiEvents), std::move(leftovers)});
     }
     m_gpiEvents = GpiEvents();
 }
@@ -167,7 +172,6 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     m_waiter = waiter;
     waiter->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), SIGNAL(started()), waiter, SLOT(Start()));
-    QObject::connect(m_thread.get(), SIGNAL(finished()), waiter, SLOT(deleteLater()));
     // retire() removes this worker from the registry before the receiver's
     // queue can go. The callback is where this input observes each change of
     // its GPI, on the worker thread that woke, before any reaction is queued.

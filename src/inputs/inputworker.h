@@ -35,8 +35,8 @@ public:
     InputWorker &operator=(const InputWorker &) = delete;
 
     // Tells the waiter and the thread to stop and returns: the pool joins the
-    // thread (the waiter is deleted in it as it finishes), then closes the
-    // events and drops `leftovers` (what the owner held of the server).
+    // thread, then deletes the waiter, closes the events and drops
+    // `leftovers` (what the owner held of the server).
     void retire(std::vector<std::shared_ptr<void>> leftovers = {});
     // Follows the events a set-up opened in place of the earlier ones: retires
     // what ran, then, if all it waits for are open, starts a waiter in the
@@ -57,7 +57,7 @@ private:
     const Events m_events;
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};
-    // Deleted in its thread as that finishes: not touched once told to stop.
+    // Not touched once told to stop; deleted once its thread has ended.
     EventHandler *m_waiter = nullptr;
     // Made anew after a start that failed.
     std::unique_ptr<QThread> m_thread;
