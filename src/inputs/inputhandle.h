@@ -14,9 +14,9 @@ class CGPIInputHandle : public CGPIBase
     Q_PROPERTY(float value READ value NOTIFY valueChanged)
 
 public:
-    explicit CGPIInputHandle(QObject *parent = nullptr);
+    explicit CGPIInputHandle(QObject *parent = nullptr) : CGPIBase(parent, GPIT_InputHandle) {}
 
-    float value() const { return m_input.read(); }
+    float value() const { return m_input.protocol().read(m_input.gpi().get()); }
 
 signals:
     void valueChanged();
@@ -25,8 +25,9 @@ protected:
     Run creation(const QString &name) override { return m_input.creation(connection(), name); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    RangedInput<IGpiInputHandle> m_input{this, [this] { OnEvent(); }};
+    GpiInput<RangedProtocol<IGpiInputHandle>> m_input{this, [this] { OnEvent(); },
+                                                      [this] { emit valueChanged(); }};
 };

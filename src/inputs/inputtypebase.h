@@ -4,12 +4,49 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "core/gpiref.h"
-#include "inputs/inputworker.h"
+#include "inputs/gpiinput.h"
+
+// The state inputs' protocol: the GPI's two events, and the transitions
+// counted between two reads replayed one by one, so that QML sees each.
+class StateProtocol
+{
+public:
+    using Gpi = IVelInputGPI;
+    static const IID &iid() { return IID_IVelInputGPI; }
+    static constexpr InputWorker::Events kEvents = InputWorker::Events::Two;
+    struct Reading
+    {
+        int first = 0;
+        int second = 0;
+        int state = 0;
+    };
+
+    explicit StateProtocol(std::function<void()> changed) : m_changed(std::move(changed)) {}
+
+    static ComPtr<Gpi> fallback();
+    static GpiEvents open(const QString &name, Gpi &gpi);
+    static bool readSetUp(Gpi &gpi, Reading &reading);
+    Reading last() const { return m_last; }
+    void setUp(const Reading *reading, bool kept);
+    void changed(Gpi &gpi, quint64 &reads);
+
+    int state() const { return m_state; }
+
+private:
+    // The first read is the starting point, not a transition; a binding
+    // still learns of a state that differs from the one it shows.
+    void baseline(const Reading &reading);
+    void updateState(int state);
+
+    const std::function<void()> m_changed;
+    // The last successful read; none after a set-up whose read failed, so
+    // that the next read that succeeds is the baseline.
+    bool m_counted = false;
+    Reading m_last;
+    int m_state = 0;
+};
 
 // Base of the inputs whose value is an on/off state changed by the hardware.
-// Follows the GPI through its two named events and replays the transitions
-// counted between two reads, so that QML sees each of them.
 class CGPIInputTypeBase : public CGPIBase
 {
     Q_OBJECT
@@ -18,35 +55,18 @@ class CGPIInputTypeBase : public CGPIBase
 public:
     CGPIInputTypeBase(QObject *parent, GpiType type);
 
-    int state() const { return m_state; }
+    int state() const { return m_input.protocol().state(); }
 
 signals:
     void stateChanged();
 
 protected:
-    Run creation(const QString &name) override;
-    const GpiRef<IVelInputGPI> &input() const { return m_input; }
+    Run creation(const QString &name) override { return m_input.creation(connection(), name); }
+    const GpiRef<IVelInputGPI> &input() const { return m_input.gpi(); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    struct SetUp;
-    void apply(SetUp &setUp);
-    void updateState(int state);
-
-    // Replaced only when a set-up is swapped in.
-    GpiRef<IVelInputGPI> m_input;
-
-    // The counters and state of the last successful read; none after a set-up
-    // whose read failed, so that the next read that succeeds is the baseline.
-    bool m_counted = false;
-    int m_firstCounter = 0;
-    int m_secondCounter = 0;
-    int m_lastReadState = 0;
-    int m_state = 0;
-    // Counts the reactions' reads, so that a set-up that kept its GPI does not
-    // take a read older than theirs as its baseline.
-    quint64 m_reads = 0;
-    InputWorker m_worker{InputWorker::Events::Two};
+    GpiInput<StateProtocol> m_input{this, [this] { OnEvent(); }, [this] { emit stateChanged(); }};
 };

@@ -14,9 +14,9 @@ class CGPISensor : public CGPIBase
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
 
 public:
-    explicit CGPISensor(QObject *parent = nullptr);
+    explicit CGPISensor(QObject *parent = nullptr) : CGPIBase(parent, GPIT_Sensor) {}
 
-    double value() const { return m_input.read(); }
+    double value() const { return m_input.protocol().read(m_input.gpi().get()); }
 
 signals:
     void valueChanged();
@@ -25,8 +25,9 @@ protected:
     Run creation(const QString &name) override { return m_input.creation(connection(), name); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    RangedInput<IGpiSensor> m_input{this, [this] { OnEvent(); }};
+    GpiInput<RangedProtocol<IGpiSensor>> m_input{this, [this] { OnEvent(); },
+                                                 [this] { emit valueChanged(); }};
 };

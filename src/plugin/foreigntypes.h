@@ -8,17 +8,7 @@
 // registers these wrappers; CGPIEnumeratorPlugin::registerTypes does the
 // registering, under the URI the engine passes.
 
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
-#include "list/gpilist.h"
-#include "outputs/autodetect.h"
-#include "outputs/inputcommand.h"
-#include "outputs/outputbool.h"
-#include "outputs/outputcommand.h"
-#include "outputs/outputhandle.h"
-#include "outputs/outputtext.h"
+#include "plugin/gpiqmltypes.h"
 
 #include <QtQml/qqml.h>
 

@@ -47,6 +47,8 @@ void GpiTestFixture::verifyNoLeaks(int objectsLeftByServer, long bstrsLeftByServ
 
 long GpiTestFixture::heldHandles() const
 {
+    // The workers left behind end, and their events close, on the pool.
+    GpiPool::pool()->waitForDone();
     return m_server->portSnapshot().openHandles - m_baseline.openHandles;
 }
 
