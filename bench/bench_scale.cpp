@@ -18,6 +18,7 @@
 #include "portfloor.h"
 #include "processstats.h"
 
+#include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "inputs/inputbool.h"
 
@@ -158,8 +159,12 @@ int runPopulation(int count, int hashSlots, double idleSeconds)
     const long long teardownStart = benchNowNs();
     inputs.clear();
     const double teardownMs = double(benchNowNs() - teardownStart) / 1e6;
-    reply(QStringLiteral("done %1 %2 %3")
+    // The workers end, and the GPIs are released, after the objects are gone.
+    GpiPool::pool()->waitForDone();
+    const double totalMs = double(benchNowNs() - teardownStart) / 1e6;
+    reply(QStringLiteral("done %1 %2 %3 %4")
               .arg(teardownMs)
+              .arg(totalMs)
               .arg(floorTeardownMs(count))
               .arg(agrees ? 1 : 0));
     return 0;
@@ -173,7 +178,8 @@ struct Population
     std::vector<double> latencyUs;
     std::vector<double> floorUs;
     double setupMs = NAN;
-    double teardownMs = NAN;
+    double teardownMs = NAN;      // on the object's thread
+    double teardownTotalMs = NAN; // until every worker has ended
     double rssPerInputKiB = NAN;
     double floorTeardownMs = NAN;
     int futexSlots = -1;
@@ -209,8 +215,9 @@ int main(int argc, char **argv)
 
     std::vector<Population> populations;
     for (const int count : counts)
-        populations.push_back({count, 0, nullptr, {}, {}, NAN, NAN, NAN, NAN, -1});
-    populations.push_back({counts.last(), kWideFutexHash, nullptr, {}, {}, NAN, NAN, NAN, NAN, -1});
+        populations.push_back({count, 0, nullptr, {}, {}, NAN, NAN, NAN, NAN, NAN, -1});
+    populations.push_back(
+        {counts.last(), kWideFutexHash, nullptr, {}, {}, NAN, NAN, NAN, NAN, NAN, -1});
 
     // One set-up at a time, so that each meets an otherwise idle machine.
     for (Population &p : populations) {
@@ -256,14 +263,15 @@ int main(int argc, char **argv)
         p.process->closeWriteChannel();
         const QStringList done = answer(*p.process);
         p.process->waitForFinished(60000);
-        if (done.size() != 4 || done[0] != QLatin1String("done")) {
+        if (done.size() != 5 || done[0] != QLatin1String("done")) {
             report.fail(
                 QStringLiteral("teardown of %1 inputs: %2").arg(p.count).arg(done.join(' ')));
             continue;
         }
         p.teardownMs = done[1].toDouble();
-        p.floorTeardownMs = done[2].toDouble();
-        if (done[3] != QLatin1String("1"))
+        p.teardownTotalMs = done[2].toDouble();
+        p.floorTeardownMs = done[3].toDouble();
+        if (done[4] != QLatin1String("1"))
             report.fail(QStringLiteral("the input's state differs from the server's"));
     }
     if (report.failed())
@@ -327,10 +335,17 @@ int main(int argc, char **argv)
                     idealMs,
                     judged ? BenchReport::ratio(BenchReport::Op::AtMost, 1.2) : BenchReport::none(),
                     {{QStringLiteral("poolThreads"), threads}}});
-        report.add({QStringLiteral("scale: teardown of %1").arg(alive),
+        report.add({QStringLiteral("scale: teardown of %1, object's thread").arg(alive),
                     p.teardownMs,
                     QStringLiteral("ms"),
-                    QStringLiteral("as many bare waiting threads stopped"),
+                    QStringLiteral("as many bare waiting threads stopped and joined"),
+                    p.floorTeardownMs,
+                    BenchReport::none(),
+                    {}});
+        report.add({QStringLiteral("scale: teardown of %1, until every worker ended").arg(alive),
+                    p.teardownTotalMs,
+                    QStringLiteral("ms"),
+                    QStringLiteral("as many bare waiting threads stopped and joined"),
                     p.floorTeardownMs,
                     BenchReport::none(),
                     {}});

@@ -3,11 +3,11 @@
 
 #pragma once
 
-#include <QThreadPool>
+#include "core/gpipool.h"
 
 // The threads among which the plug-in spreads its set-ups: the ideal time of
 // many set-ups at once is their lookups divided among these.
 inline int gpiPoolThreads()
 {
-    return QThreadPool::globalInstance()->maxThreadCount();
+    return GpiPool::pool()->maxThreadCount();
 }

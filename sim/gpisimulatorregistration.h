@@ -16,10 +16,10 @@ class GPISIM_EXPORT GpiSimulatorRegistration : public QObject
     Q_OBJECT
 
 public:
-    // Registers the class factory for this thread's apartment (Windows keeps
-    // a registration per apartment; the plug-in creates its server objects on
-    // its objects' thread). Nothing is registered when another copy of the
-    // library serves the process.
+    // Registers the class factory in the multithreaded apartment, where the
+    // plug-in finds it from its pool's threads (Windows keeps a registration
+    // per apartment). Nothing is registered when another copy of the library
+    // serves the process.
     explicit GpiSimulatorRegistration(QObject *parent = nullptr);
     // Revokes it; to be destroyed on the thread that made it. Server objects
     // already handed out keep working: the factory and the GPIs outlive it.

@@ -3,18 +3,28 @@
 
 #include "core/gpiconnection.h"
 
+#include "core/gpiapartment.h"
 #include "core/gpilog.h"
 #include "core/gpipool.h"
 #include "core/gpipresence.h"
 #include "core/ownedbstr.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+GpiConnection::GpiConnection(GpiType type)
+    : m_type(type),
+      m_onMainThread(QCoreApplication::instance() &&
+                     QThread::currentThread() == QCoreApplication::instance()->thread())
+{}
 
 IGpiEnumerator *GpiConnection::enumerator()
 {
     if (!m_enumerator) {
         void *made = nullptr;
         m_creationResult = GpiPool::call("CreateInstance", [&] {
-            return CoCreateInstance(CLSID_GpiEnumerator, nullptr, CLSCTX_ALL, IID_IGpiEnumerator,
-                                    &made);
+            return GpiApartment::create(CLSID_GpiEnumerator, IID_IGpiEnumerator, m_onMainThread,
+                                        &made);
         });
         if (SUCCEEDED(m_creationResult) && made)
             m_enumerator = ComPtr<IGpiEnumerator>::adopt(static_cast<IGpiEnumerator *>(made));

@@ -21,7 +21,8 @@
 class GpiConnection
 {
 public:
-    explicit GpiConnection(GpiType type) : m_type(type) {}
+    // Made on the GPI object's thread.
+    explicit GpiConnection(GpiType type);
     GpiConnection(const GpiConnection &) = delete;
     GpiConnection &operator=(const GpiConnection &) = delete;
 
@@ -64,6 +65,9 @@ private:
     IGpiEnumerator *enumerator();
 
     const GpiType m_type;
+    // Whether the object's thread is the application's main thread, where a
+    // class object of the host's may be all there is to create.
+    const bool m_onMainThread;
     // Touched only on the pool, under the lock.
     GpiRef<IGpiEnumerator> m_enumerator;
     HRESULT m_creationResult = S_OK;

@@ -22,6 +22,17 @@
 #include <thread>
 #include <vector>
 
+// Where the pool's watch runs: the application's thread, reached by a queued
+// call by name, so that nothing the plug-in makes crosses threads other than
+// under the pool's lock.
+class GpiPoolWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void run();
+};
+
 namespace {
 
 struct Task
@@ -30,9 +41,16 @@ struct Task
     std::function<void()> work;
     // Only what a caller waits for has a future: a release has none.
     std::optional<QFutureInterface<void>> future;
-    // The server call the task is in, if any.
+    // The server call the task is in, if any, and since when.
     std::atomic<const char *> call{nullptr};
+    std::chrono::steady_clock::time_point since;
+    // In its call for longer than kStuckMs while the pool was full: no
+    // longer counted among the busy threads.
+    bool stuck = false;
 };
+
+constexpr std::chrono::milliseconds kStuckMs{GpiPool::kStuckCallMs};
+constexpr int kMaxThreads = GpiPool::kMaxThreads;
 
 enum class Phase
 {
@@ -49,8 +67,12 @@ public:
     void run(std::shared_ptr<Task> task);
     void startThreads();
     void loop();
+    void scheduleWatch();
+    void watch();
+    void markStuck(std::chrono::steady_clock::time_point now);
     void execute(Task &task);
-    void exit();
+    // False if the pool had ended already.
+    bool exit();
     // What whenGraceEnds() asked for.
     void graceEnded()
     {
@@ -74,10 +96,24 @@ public:
             return false;
         if (m_phase.load() == Phase::Abandoned)
             park(lock);
-        if (current->second)
-            current->second->call.store(call);
+        if (Task *task = current->second) {
+            task->call.store(call);
+            if (call) {
+                task->since = std::chrono::steady_clock::now();
+                scheduleWatch();
+            } else if (task->stuck) {
+                // Back from the server: among the busy threads again.
+                task->stuck = false;
+                ++m_busy;
+                // A later hang is told again.
+                if (--m_stuck == 0)
+                    m_warnedStuck = m_warnedFull = false;
+            }
+        }
         return true;
     }
+    // Work waits although threads could be added for it.
+    bool waiting() const { return qint64(m_queue.size()) > m_threads - qint64(m_running.size()); }
 
     std::mutex m_mutex;
     std::condition_variable m_work;   // work queued, or more threads allowed
@@ -93,7 +129,13 @@ public:
     // could call the server.
     std::vector<std::shared_ptr<Task>> m_dropped;
     int m_threads = 0;
+    // Running tasks, those stuck in the server apart.
     int m_busy = 0;
+    int m_stuck = 0;
+    bool m_watchScheduled = false;
+    GpiPoolWatch *m_watcher = nullptr;
+    bool m_warnedStuck = false;
+    bool m_warnedFull = false;
     int m_max = qMax(QThread::idealThreadCount(), 4);
     int m_failStarts = 0;
     bool m_startFailed = false;
@@ -114,27 +156,36 @@ private:
     Threads &m_threads;
 };
 
+Threads &threads();
+
+void exitPool()
+{
+    Threads &pool = threads();
+    if (pool.exit())
+        pool.graceEnded();
+}
+
+// Without an application object there is no earlier point than the statics'
+// end, which on Windows comes after the other threads were stopped.
 class ExitGuard
 {
 public:
-    explicit ExitGuard(Threads &threads) : m_threads(threads) {}
-    ~ExitGuard()
-    {
-        m_threads.exit();
-        m_threads.graceEnded();
-    }
+    ExitGuard() { qAddPostRoutine(exitPool); }
+    ~ExitGuard() { exitPool(); }
     ExitGuard(const ExitGuard &) = delete;
     ExitGuard &operator=(const ExitGuard &) = delete;
-
-private:
-    Threads &m_threads;
 };
 
 Threads &threads()
 {
     // Never destroyed: pool threads may reach it while the process ends.
     static Threads *const threads = new Threads;
-    static const ExitGuard guard(*threads);
+    // The grace runs as the application object goes, while every thread
+    // still runs and before any library's statics are destroyed (a server's
+    // among them). Later, Windows has ended the other threads by the time a
+    // DLL's statics go, and holds the runtime's exit lock while a program's
+    // go, which a pool thread registering a static of its own waits for.
+    static const ExitGuard guard;
     return *threads;
 }
 
@@ -148,6 +199,7 @@ void Threads::run(std::shared_ptr<Task> task)
     m_queue.push_back(std::move(task));
     m_work.notify_one();
     startThreads();
+    scheduleWatch();
 }
 
 // With the lock held. A thread the system refuses leaves the work queued for
@@ -156,7 +208,9 @@ void Threads::run(std::shared_ptr<Task> task)
 void Threads::startThreads()
 {
     bool failed = false;
-    while (qint64(m_queue.size()) > m_threads - m_busy && m_threads < m_max) {
+    // A thread for each call stuck in the server, up to the bound.
+    const int allowed = qMax(m_max, qMin(m_max + m_stuck, kMaxThreads));
+    while (waiting() && m_threads < allowed) {
         if (m_failStarts > 0) {
             --m_failStarts;
             failed = true;
@@ -176,8 +230,15 @@ void Threads::startThreads()
         m_startFailed = false;
         m_retryMs = 0;
     }
-    if (!failed)
+    if (!failed) {
+        if (m_stuck > 0 && waiting() && m_threads >= kMaxThreads && !m_warnedFull) {
+            m_warnedFull = true;
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI work waits for a thread: " << m_threads << " in all, " << m_stuck
+                << " stuck in the server";
+        }
         return;
+    }
     if (!m_startFailed)
         qCWarning(lcGpiEnumerator).nospace()
             << "Cannot start a GPI thread (" << m_threads << " running); work waits for a thread";
@@ -232,6 +293,79 @@ void Threads::loop()
     }
 }
 
+// With the lock held. While every thread the pool may busy is busy, the
+// watch runs on the application's thread, once the oldest call in the
+// server has taken kStuckMs; a call that begins meanwhile schedules it again.
+// Not only once work waits: the work that comes after hung calls then starts
+// at once. No thread of its own: each holds a descriptor for its event
+// dispatcher.
+void Threads::scheduleWatch()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_watchScheduled || m_busy < m_max || !app || m_phase.load() != Phase::Open)
+        return;
+    if (!m_watcher) {
+        // Never destroyed, as the pool.
+        m_watcher = new GpiPoolWatch;
+        m_watcher->moveToThread(app->thread());
+    }
+    m_watchScheduled = true;
+    QMetaObject::invokeMethod(m_watcher, "run", Qt::QueuedConnection);
+}
+
+// On the application's thread.
+void Threads::watch()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_watchScheduled = false;
+    if (m_phase.load() != Phase::Open || m_busy < m_max)
+        return;
+    std::optional<std::chrono::steady_clock::time_point> oldest;
+    for (const Task *task : m_running) {
+        if (!task->stuck && task->call.load() && (!oldest || task->since < *oldest))
+            oldest = task->since;
+    }
+    if (!oldest)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < *oldest + kStuckMs) {
+        m_watchScheduled = true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*oldest + kStuckMs - now);
+        QTimer::singleShot(int(left.count()) + 1, m_watcher, &GpiPoolWatch::run);
+        return;
+    }
+    markStuck(now);
+    startThreads();
+    m_work.notify_all();
+    scheduleWatch();
+}
+
+// With the lock held.
+void Threads::markStuck(std::chrono::steady_clock::time_point now)
+{
+    for (Task *task : m_running) {
+        const char *call = task->call.load();
+        if (task->stuck || !call || now - task->since < kStuckMs)
+            continue;
+        task->stuck = true;
+        ++m_stuck;
+        --m_busy;
+        if (m_warnedStuck)
+            continue;
+        m_warnedStuck = true;
+        if (task->gpi.isNull())
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI calls stuck in the server for over " << kStuckMs.count()
+                << " ms fill the pool, the first in " << call << "; other work gets new threads";
+        else
+            qCWarning(lcGpiEnumerator).nospace()
+                << "GPI calls stuck in the server for over " << kStuckMs.count()
+                << " ms fill the pool, the first for " << task->gpi << " in " << call
+                << "; other work gets new threads";
+    }
+}
+
 void Threads::execute(Task &task)
 {
     if (!task.future || !task.future->isCanceled())
@@ -240,9 +374,11 @@ void Threads::execute(Task &task)
     task.work = nullptr;
 }
 
-void Threads::exit()
+bool Threads::exit()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_phase.load() != Phase::Open)
+        return false;
     m_phase = Phase::Exiting;
     for (std::shared_ptr<Task> &task : m_queue)
         m_dropped.push_back(std::move(task));
@@ -251,7 +387,7 @@ void Threads::exit()
     m_idle.wait_for(lock, std::chrono::milliseconds(GpiPool::kExitGraceMs),
                     [this] { return m_running.empty(); });
     if (m_running.empty())
-        return;
+        return true;
     m_phase = Phase::Abandoned;
     int inServer = 0;
     const Task *first = nullptr;
@@ -266,7 +402,7 @@ void Threads::exit()
         }
     }
     if (!first)
-        return;
+        return true;
     if (first->gpi.isNull())
         qCWarning(lcGpiEnumerator).nospace()
             << "Not waiting at exit for " << inServer
@@ -275,6 +411,7 @@ void Threads::exit()
         qCWarning(lcGpiEnumerator).nospace() << "Not waiting at exit for " << inServer
                                              << " GPI task(s) stuck in the server, the first for "
                                              << first->gpi << " in " << firstCall;
+    return true;
 }
 
 } // namespace
@@ -368,3 +505,10 @@ void GpiPool::failThreadStarts(int count)
     const std::lock_guard<std::mutex> lock(t.m_mutex);
     t.m_failStarts = count;
 }
+
+void GpiPoolWatch::run()
+{
+    threads().watch();
+}
+
+#include "gpipool.moc"

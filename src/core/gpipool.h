@@ -12,16 +12,23 @@
 
 // The plug-in's own threads for GPI work, apart from Qt's global pool, so
 // that a server that hangs cannot starve the host. Its threads live in the
-// multithreaded apartment. Threads, once made, are kept: a system that
-// refuses a new thread leaves the work queued for those there are. The pool
-// lives to the end of the process. At exit it drops the work not yet
-// started and waits for running work only for a short grace period, then
-// leaves it with one warning that names the first call still in the server;
-// a thread that comes back from the server after that stops there.
+// multithreaded apartment. At most maxThreadCount() of them run work at
+// once; a call in the server for over kStuckCallMs while they are all busy
+// no longer counts, so that work after hung calls gets a thread of its own
+// (one warning names the first such call), up to kMaxThreads in all.
+// Threads, once made, are kept: a system that refuses a new thread leaves
+// the work queued for those there are. The pool lives to the end of the
+// process. As the application object goes (without one, as the process's
+// statics go) it drops the work not yet started and waits for running work
+// only for a short grace period, then leaves it with one warning that names
+// the first call still in the server; a thread that comes back from the
+// server after that stops there, before any further call.
 class GpiPool
 {
 public:
     static constexpr int kExitGraceMs = 1000;
+    static constexpr int kStuckCallMs = 500;
+    static constexpr int kMaxThreads = 256;
 
     // Runs `work` for the GPI object named `gpi` (for the warning at exit).
     // The future finishes once `work` has returned and what it held is

@@ -8,10 +8,6 @@ EventHandler::EventHandler(QObject *parent, HANDLE gpiEvent, HANDLE secondGpiEve
       m_stopEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {}
 
-EventHandler::EventHandler(QObject *parent, HANDLE gpiEvent)
-    : EventHandler(parent, gpiEvent, nullptr)
-{}
-
 EventHandler::~EventHandler()
 {
     if (m_stopEvent)

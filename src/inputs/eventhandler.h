@@ -15,8 +15,7 @@ class EventHandler : public QObject
     Q_OBJECT
 
 public:
-    EventHandler(QObject *parent, HANDLE gpiEvent, HANDLE secondGpiEvent);
-    EventHandler(QObject *parent, HANDLE gpiEvent);
+    EventHandler(QObject *parent, HANDLE gpiEvent, HANDLE secondGpiEvent = nullptr);
     ~EventHandler() override;
 
 signals:

@@ -34,12 +34,12 @@ QString CGPIInputBool::properLEDGPIName()
     return ledNameOf(input().get());
 }
 
-CGPIInputTypeBase::ExtraRead CGPIInputBool::extraRead()
+CGPIInputTypeBase::Extra CGPIInputBool::extra()
 {
     auto led = std::make_shared<QString>();
-    return {[led](IVelInputGPI *input) {
+    return {[led](IVelInputGPI &input) {
                 GpiPool::call("GetProperLEDGPIName", [&] {
-                    *led = ledNameOf(input);
+                    *led = ledNameOf(&input);
                     return S_OK;
                 });
             },

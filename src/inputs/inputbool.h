@@ -23,7 +23,7 @@ signals:
     void ledGPINameChanged();
 
 protected:
-    ExtraRead extraRead() override;
+    Extra extra() override;
 
 private:
     QString m_ledGPIName;

@@ -16,10 +16,10 @@ class CGPIInputHandle : public CGPIBase
     Q_PROPERTY(int changeCount READ changeCount NOTIFY changeSeen)
 
 public:
-    explicit CGPIInputHandle(QObject *parent = nullptr);
+    explicit CGPIInputHandle(QObject *parent = nullptr) : CGPIBase(parent, GPIT_InputHandle) {}
 
-    float value() const { return m_input.read(); }
-
+    float value() const { return m_input.protocol().read(m_input.gpi().get()); }
+    // When the worker saw the last GPI event, and how many it saw.
     double changeTime() const { return m_input.changeTime(); }
     int changeCount() const { return m_input.changeCount(); }
 
@@ -32,9 +32,10 @@ protected:
     Run creation(const QString &name) override { return m_input.creation(connection(), name); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    RangedInput<IGpiInputHandle> m_input{this, [this] { OnEvent(); },
-                                         [this] { emit changeSeen(); }};
+    GpiInput<RangedProtocol<IGpiInputHandle>> m_input{this, [this] { OnEvent(); },
+                                                      [this] { emit valueChanged(); },
+                                                      [this] { emit changeSeen(); }};
 };

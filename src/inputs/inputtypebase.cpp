@@ -3,7 +3,6 @@
 
 #include "inputs/inputtypebase.h"
 
-#include "core/gpipool.h"
 #include "core/ownedbstr.h"
 #include "defaults/gpidefaultinput.h"
 #include "inputs/wraparound.h"
@@ -15,141 +14,87 @@ constexpr unsigned int kMaxReplay = 10;
 
 } // namespace
 
-// What one set-up works on in the background and hands over.
-struct CGPIInputTypeBase::SetUp
+ComPtr<IVelInputGPI> StateProtocol::fallback()
 {
-    GpiRef<IVelInputGPI> input;
-    bool kept = true;
-    quint64 reads = 0;
-    bool counted = false;
-    int first = 0;
-    int second = 0;
-    int state = 0;
-    GpiEvents events;
-};
-
-CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}
-
-CGPIBase::Run CGPIInputTypeBase::creation(const QString &name)
-{
-    auto setUp = std::make_shared<SetUp>();
-    setUp->input = m_input;
-    setUp->reads = m_reads;
-    ExtraRead extra = extraRead();
-    auto work = [gpis = connection(), setUp, name, read = std::move(extra.read)] {
-        if (!name.isEmpty()) {
-            setUp->input = gpis->lookup<IVelInputGPI>(name, IID_IVelInputGPI);
-            setUp->kept = false;
-        }
-        if (!setUp->input) {
-            void *fallback = nullptr;
-            if (SUCCEEDED(CGPIDefaultInput::Create(nullptr, &fallback)) && fallback)
-                setUp->input = ComPtr<IVelInputGPI>::adopt(static_cast<IVelInputGPI *>(fallback));
-            setUp->kept = false;
-        }
-        if (!setUp->input)
-            return;
-        OwnedBstr first;
-        OwnedBstr second;
-        // Names that come with a failure code are not the plug-in's.
-        const bool named = SUCCEEDED(GpiOutcome::call("GetEventNames", [&] {
-            return setUp->input->GetEventNames(first.reset(), second.reset());
-        }));
-        if (!named) {
-            first.forget();
-            second.forget();
-        }
-        // Opened before the read, so that a change after it is seen.
-        if (named)
-            setUp->events = GpiEvents::open(name, first.toQString(), second.toQString());
-        setUp->counted = SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
-            return setUp->input->GetCounts(&setUp->first, &setUp->second, &setUp->state);
-        }));
-        if (read)
-            read(setUp->input.get());
-    };
-    return {work, [this, setUp, apply = std::move(extra.apply)] {
-                this->apply(*setUp);
-                if (apply)
-                    apply();
-            }};
+    void *fallback = nullptr;
+    if (FAILED(CGPIDefaultInput::Create(nullptr, &fallback)))
+        return {};
+    return ComPtr<IVelInputGPI>::adopt(static_cast<IVelInputGPI *>(fallback));
 }
 
-void CGPIInputTypeBase::apply(SetUp &setUp)
+GpiEvents StateProtocol::open(const QString &name, IVelInputGPI &gpi)
 {
-    m_input = setUp.input;
-    // A kept GPI whose reactions read it meanwhile keeps their newer baseline.
-    if (setUp.counted && !(setUp.kept && setUp.reads != m_reads)) {
-        m_counted = true;
-        m_firstCounter = setUp.first;
-        m_secondCounter = setUp.second;
-        m_lastReadState = setUp.state;
-        noteCounts(setUp.first, setUp.second, m_changeTime);
-        // The first read is the starting point, not a transition; a binding
-        // still learns of a state that differs from the one it shows.
-        updateState(setUp.state);
-    } else if (!setUp.counted && !setUp.kept) {
-        m_counted = false;
+    OwnedBstr first;
+    OwnedBstr second;
+    // Names that come with a failure code are not the plug-in's.
+    if (FAILED(GpiOutcome::call(
+            "GetEventNames", [&] { return gpi.GetEventNames(first.reset(), second.reset()); }))) {
+        first.forget();
+        second.forget();
+        return {};
     }
-    m_worker.follow(std::move(setUp.events), this, [this] { OnEvent(); });
+    return GpiEvents::open(name, first.toQString(), second.toQString());
 }
 
-void CGPIInputTypeBase::OnEvent()
+bool StateProtocol::readSetUp(IVelInputGPI &gpi, Reading &reading)
 {
-    if (!m_input)
-        return;
+    return SUCCEEDED(GpiOutcome::call("GetCounts", [&] {
+        return gpi.GetCounts(&reading.first, &reading.second, &reading.state);
+    }));
+}
+
+void StateProtocol::setUp(const Reading *reading, bool kept)
+{
+    if (reading) {
+        m_seen(wrapAdd(reading->first, reading->second), false);
+        baseline(*reading);
+    } else if (!kept)
+        m_counted = false;
+}
+
+void StateProtocol::changed(IVelInputGPI &gpi, quint64 &reads)
+{
     // A failed read changes nothing, whatever it wrote; so does a success
     // that writes nothing.
-    int first = m_firstCounter;
-    int second = m_secondCounter;
-    int reported = m_lastReadState;
-    if (FAILED(m_input->GetCounts(&first, &second, &reported)))
+    Reading read = m_last;
+    if (FAILED(gpi.GetCounts(&read.first, &read.second, &read.state)))
         return;
-    ++m_reads;
+    ++reads;
     if (!m_counted) {
         // Counts never seen before are a baseline, not transitions.
-        m_counted = true;
-        m_firstCounter = first;
-        m_secondCounter = second;
-        m_lastReadState = reported;
-        noteCounts(first, second, m_changeTime);
-        updateState(reported);
+        m_seen(wrapAdd(read.first, read.second), false);
+        baseline(read);
         return;
     }
-
     const auto transitions = static_cast<unsigned int>(
-        wrapAdd(wrapSub(first, m_firstCounter), wrapSub(second, m_secondCounter)));
-    m_firstCounter = first;
-    m_secondCounter = second;
-    if (transitions != 0 || reported != m_lastReadState)
-        noteCounts(first, second, m_worker.wokenAt());
+        wrapAdd(wrapSub(read.first, m_last.first), wrapSub(read.second, m_last.second)));
+    if (transitions != 0 || read.state != m_last.state)
+        m_seen(wrapAdd(read.first, read.second), true);
     if (transitions > kMaxReplay) {
         // Too many, or the counters went back: only the reported state counts.
-        m_lastReadState = reported;
-        updateState(reported);
+        baseline(read);
         return;
     }
     for (unsigned int i = 0; i < transitions; ++i) {
-        m_lastReadState = m_lastReadState == 0 ? 1 : 0;
-        updateState(m_lastReadState);
+        m_last.state = m_last.state == 0 ? 1 : 0;
+        updateState(m_last.state);
     }
-    m_lastReadState = reported;
+    m_last = read;
 }
 
-void CGPIInputTypeBase::noteCounts(int first, int second, double time)
+void StateProtocol::baseline(const Reading &reading)
 {
-    const int count = wrapAdd(first, second);
-    if (count == m_changeCount && time == m_changeTime)
-        return;
-    m_changeCount = count;
-    m_changeTime = time;
-    emit changeSeen();
+    m_counted = true;
+    m_last = reading;
+    updateState(reading.state);
 }
 
-void CGPIInputTypeBase::updateState(int state)
+void StateProtocol::updateState(int state)
 {
     if (state == m_state)
         return;
     m_state = state;
-    emit stateChanged();
+    m_changed();
 }
+
+CGPIInputTypeBase::CGPIInputTypeBase(QObject *parent, GpiType type) : CGPIBase(parent, type) {}

@@ -4,12 +4,52 @@
 #pragma once
 
 #include "core/gpibase.h"
-#include "core/gpiref.h"
-#include "inputs/inputworker.h"
+#include "inputs/gpiinput.h"
+
+// The state inputs' protocol: the GPI's two events, and the transitions
+// counted between two reads replayed one by one, so that QML sees each.
+class StateProtocol
+{
+public:
+    using Gpi = IVelInputGPI;
+    static const IID &iid() { return IID_IVelInputGPI; }
+    static constexpr InputWorker::Events kEvents = InputWorker::Events::Two;
+    struct Reading
+    {
+        int first = 0;
+        int second = 0;
+        int state = 0;
+    };
+
+    StateProtocol(std::function<void()> changed, std::function<void(int, bool)> seen)
+        : m_changed(std::move(changed)), m_seen(std::move(seen))
+    {}
+
+    static ComPtr<Gpi> fallback();
+    static GpiEvents open(const QString &name, Gpi &gpi);
+    static bool readSetUp(Gpi &gpi, Reading &reading);
+    Reading last() const { return m_last; }
+    void setUp(const Reading *reading, bool kept);
+    void changed(Gpi &gpi, quint64 &reads);
+
+    int state() const { return m_state; }
+
+private:
+    // The first read is the starting point, not a transition; a binding
+    // still learns of a state that differs from the one it shows.
+    void baseline(const Reading &reading);
+    void updateState(int state);
+
+    const std::function<void()> m_changed;
+    const std::function<void(int, bool)> m_seen;
+    // The last successful read; none after a set-up whose read failed, so
+    // that the next read that succeeds is the baseline.
+    bool m_counted = false;
+    Reading m_last;
+    int m_state = 0;
+};
 
 // Base of the inputs whose value is an on/off state changed by the hardware.
-// Follows the GPI through its two named events and replays the transitions
-// counted between two reads, so that QML sees each of them.
 class CGPIInputTypeBase : public CGPIBase
 {
     Q_OBJECT
@@ -20,12 +60,11 @@ class CGPIInputTypeBase : public CGPIBase
 public:
     CGPIInputTypeBase(QObject *parent, GpiType type);
 
-    int state() const { return m_state; }
-    // When the worker saw the last change (gpiMonotonicMs(); 0 before any),
-    // and the GPI's transition counters summed, so that changes folded into
-    // one reaction show as a jump.
-    double changeTime() const { return m_changeTime; }
-    int changeCount() const { return m_changeCount; }
+    int state() const { return m_input.protocol().state(); }
+    // When the worker saw the last change, and the GPI's transition counters
+    // summed.
+    double changeTime() const { return m_input.changeTime(); }
+    int changeCount() const { return m_input.changeCount(); }
 
 signals:
     void stateChanged();
@@ -33,41 +72,19 @@ signals:
     void changeSeen();
 
 protected:
-    Run creation(const QString &name) override;
-    const GpiRef<IVelInputGPI> &input() const { return m_input; }
-    // A type's own read of the input a set-up ends with: `read` runs on the
-    // pool after the base's set-up, `apply` on the object's thread after the
-    // swap. Prepared with each creation.
-    struct ExtraRead
+    using Extra = GpiInput<StateProtocol>::Extra;
+    Run creation(const QString &name) override
     {
-        std::function<void(IVelInputGPI *input)> read;
-        std::function<void()> apply;
-    };
-    virtual ExtraRead extraRead() { return {}; }
+        return m_input.creation(connection(), name, extra());
+    }
+    const GpiRef<IVelInputGPI> &input() const { return m_input.gpi(); }
+    // A type's own read of the input each set-up ends with.
+    virtual Extra extra() { return {}; }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    struct SetUp;
-    void apply(SetUp &setUp);
-    void updateState(int state);
-    void noteCounts(int first, int second, double time);
-
-    // Replaced only when a set-up is swapped in.
-    GpiRef<IVelInputGPI> m_input;
-
-    // The counters and state of the last successful read; none after a set-up
-    // whose read failed, so that the next read that succeeds is the baseline.
-    bool m_counted = false;
-    int m_firstCounter = 0;
-    int m_secondCounter = 0;
-    int m_lastReadState = 0;
-    int m_state = 0;
-    double m_changeTime = 0.0;
-    int m_changeCount = 0;
-    // Counts the reactions' reads, so that a set-up that kept its GPI does not
-    // take a read older than theirs as its baseline.
-    quint64 m_reads = 0;
-    InputWorker m_worker{InputWorker::Events::Two};
+    GpiInput<StateProtocol> m_input{this, [this] { OnEvent(); }, [this] { emit stateChanged(); },
+                                    [this] { emit changeSeen(); }};
 };

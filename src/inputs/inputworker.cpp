@@ -6,14 +6,24 @@
 #include "core/gpiclock.h"
 #include "core/gpilog.h"
 #include "core/gpioutcome.h"
+#include "core/gpipool.h"
 #include "inputs/eventhandler.h"
 #include "inputs/eventregistry.h"
 #include "inputs/workerdispatcher.h"
+#include "platform/threadstack.h"
+
+#include <QPointer>
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The waiter's wait and the reaction it queues need a few KiB; a small
-// reserve keeps 10,000 workers within an ordinary address-space budget.
+// reserve keeps 10,000 workers within an ordinary address-space budget. Only
+// where a stack size is a reservation: on Windows it would be committed up
+// front, and the executable's defaults (a small commit) serve better.
 constexpr uint kStackBytes = 64 * 1024;
 
 std::atomic<int> g_failedStarts{0};
@@ -28,28 +38,97 @@ bool takeFailure()
     return false;
 }
 
+// Joins the worker threads that were told to stop, and then closes their
+// events, on the pool: the object's thread never waits for a thread to end.
+// One task at a time joins every thread retired so far, so that the object's
+// thread and the joins do not contend for the pool. What the inputs left
+// (their GPIs) is dropped after the join in tasks of one each, so that a
+// server that hangs in a release holds that task alone.
+class Reaper
+{
+public:
+    struct Retired
+    {
+        std::unique_ptr<QThread> thread;
+        // Deleted here once its thread has ended: a deferred deletion in the
+        // thread would be lost when the thread ends after the application.
+        std::unique_ptr<EventHandler> waiter;
+        // Open until the waiter that waits on them is gone.
+        GpiEvents events;
+        std::vector<std::shared_ptr<void>> leftovers;
+    };
+
+    static Reaper &instance()
+    {
+        // Never destroyed: what is retired as the process ends is left to it.
+        static Reaper *const reaper = new Reaper;
+        return *reaper;
+    }
+
+    void add(Retired retired)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_retired.push_back(std::move(retired));
+        if (m_draining)
+            return;
+        m_draining = true;
+        GpiPool::run(QString(), [this] { drain(); });
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            std::vector<Retired> retired;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_retired.empty()) {
+                    m_draining = false;
+                    return;
+                }
+                retired.swap(m_retired);
+            }
+            for (Retired &r : retired) {
+                r.thread->wait();
+                for (std::shared_ptr<void> &leftover : r.leftovers) {
+                    // The task holds the one reference: copies of it share it.
+                    auto held = std::make_shared<std::shared_ptr<void>>(std::move(leftover));
+                    GpiPool::run(QString(), [held] { held->reset(); });
+                }
+                // The waiter and the events close their handles before the
+                // thread object goes: their lock follows the thread's last wait.
+                r.waiter.reset();
+                r.events = GpiEvents();
+                r.thread.reset();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Retired> m_retired;
+    bool m_draining = false;
+};
+
 } // namespace
 
 InputWorker::InputWorker(Events events) : m_events(events) {}
-
-InputWorker::~InputWorker()
-{
-    retire();
-}
 
 void InputWorker::failThreadStarts(int count)
 {
     g_failedStarts.store(count);
 }
 
-void InputWorker::retire()
+void InputWorker::retire(std::vector<std::shared_ptr<void>> leftovers)
 {
     EventRegistry::instance().remove(this);
+    // The waiter lives until the pool has joined its thread.
     if (m_waiter)
         m_waiter->Stop();
+    std::unique_ptr<EventHandler> waiter(std::exchange(m_waiter, nullptr));
     if (m_thread) {
         m_thread->quit();
-        m_thread->wait();
+        Reaper::instance().add(
+            {std::move(m_thread), std::move(waiter), std::move(m_gpiEvents), std::move(leftovers)});
     }
     m_gpiEvents = GpiEvents();
 }
@@ -98,9 +177,9 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     m_waiter = waiter;
     waiter->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), SIGNAL(started()), waiter, SLOT(Start()));
-    QObject::connect(m_thread.get(), SIGNAL(finished()), waiter, SLOT(deleteLater()));
     // retire() removes this worker from the registry before the receiver's
-    // queue can go.
+    // queue can go. The callback is where this input observes each change of
+    // its GPI, on the worker thread that woke, before any reaction is queued.
     EventRegistry::instance().add(this, m_gpiEvents.names(),
                                   [this, receiver, react] { queueReaction(receiver, react); });
     // Every input on these events reacts, not only the one whose waiter won.
@@ -112,7 +191,8 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     // needs a new one.
     if (!m_thread->eventDispatcher())
         m_thread->setEventDispatcher(new WorkerDispatcher);
-    m_thread->setStackSize(kStackBytes);
+    if (gpiplatform::kStackSizeIsReservation)
+        m_thread->setStackSize(kStackBytes);
     if (!takeFailure())
         m_thread->start(QThread::HighestPriority);
     if (m_thread->isRunning())
@@ -127,6 +207,7 @@ bool InputWorker::start(QObject *receiver, const std::function<void()> &react)
     // only as a thread finishes, are freed here, and the next set-up starts
     // on a new thread.
     delete waiter;
+    m_waiter = nullptr;
     const QPointer<QAbstractEventDispatcher> dispatcher = m_thread->eventDispatcher();
     m_thread.reset();
     delete dispatcher.data();

@@ -6,12 +6,12 @@
 #include "inputs/gpievents.h"
 #include "platform/win32.h"
 
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EventHandler;
 
@@ -30,13 +30,14 @@ public:
     };
 
     explicit InputWorker(Events events);
-    ~InputWorker();
+    ~InputWorker() { retire(); }
     InputWorker(const InputWorker &) = delete;
     InputWorker &operator=(const InputWorker &) = delete;
 
-    // Stops the waiter, ends the thread (the waiter is deleted in it as it
-    // finishes) and closes the events. Returns at once when nothing runs.
-    void retire();
+    // Tells the waiter and the thread to stop and returns: the pool joins the
+    // thread, then deletes the waiter, closes the events and drops
+    // `leftovers` (what the owner held of the server).
+    void retire(std::vector<std::shared_ptr<void>> leftovers = {});
     // Follows the events a set-up opened in place of the earlier ones: retires
     // what ran, then, if all it waits for are open, starts a waiter in the
     // worker thread; each wake-up of it, or of any input's waiter on the same
@@ -62,7 +63,8 @@ private:
     // Set while a reaction to the waiter's Event() waits in the receiver's queue.
     std::atomic<bool> m_reactionQueued{false};
     std::atomic<double> m_wokenAt{0.0};
-    QPointer<EventHandler> m_waiter;
+    // Not touched once told to stop; deleted once its thread has ended.
+    EventHandler *m_waiter = nullptr;
     // Made anew after a start that failed.
     std::unique_ptr<QThread> m_thread;
     GpiEvents m_gpiEvents;

@@ -16,10 +16,10 @@ class CGPISensor : public CGPIBase
     Q_PROPERTY(int changeCount READ changeCount NOTIFY changeSeen)
 
 public:
-    explicit CGPISensor(QObject *parent = nullptr);
+    explicit CGPISensor(QObject *parent = nullptr) : CGPIBase(parent, GPIT_Sensor) {}
 
-    double value() const { return m_input.read(); }
-
+    double value() const { return m_input.protocol().read(m_input.gpi().get()); }
+    // When the worker saw the last GPI event, and how many it saw.
     double changeTime() const { return m_input.changeTime(); }
     int changeCount() const { return m_input.changeCount(); }
 
@@ -32,8 +32,10 @@ protected:
     Run creation(const QString &name) override { return m_input.creation(connection(), name); }
 
 private slots:
-    void OnEvent();
+    void OnEvent() { m_input.react(); }
 
 private:
-    RangedInput<IGpiSensor> m_input{this, [this] { OnEvent(); }, [this] { emit changeSeen(); }};
+    GpiInput<RangedProtocol<IGpiSensor>> m_input{this, [this] { OnEvent(); },
+                                                 [this] { emit valueChanged(); },
+                                                 [this] { emit changeSeen(); }};
 };

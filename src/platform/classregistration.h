@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-// Registration of a class object of this process where the plug-in finds it:
-// its enumerators are created on pool threads, which are in the
-// multithreaded apartment, and Windows looks a registration up in the
-// apartment that made it (REGCLS_AGILE, which would lift that, is not
-// honoured everywhere). So on Windows the registration and its revocation
-// are made from that apartment, by a short-lived thread, whichever
-// apartment the caller is in. The port has no apartments.
+// Registration of a class object of this process, as the simulator's import
+// and the test servers make it: in the multithreaded apartment, where the
+// plug-in finds it as it finds a registry server of ThreadingModel Free, from
+// its pool's threads, so that a creation hung in such a server holds no QML
+// thread. Windows looks a registration up in the apartment that made it
+// (REGCLS_AGILE, which would lift that, is not honoured everywhere), so the
+// registration and its revocation are made from that apartment, by a
+// short-lived thread, whichever apartment the caller is in. A class object
+// that a host registers plainly on its GUI thread is found too, from the
+// QML thread (tests/host has that row). The port has no apartments.
 #pragma once
 
 #include "platform/win32.h"

@@ -9,17 +9,7 @@
 // registering, under the URI the engine passes.
 
 #include "core/gpiserver.h"
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
-#include "list/gpilist.h"
-#include "outputs/autodetect.h"
-#include "outputs/inputcommand.h"
-#include "outputs/outputbool.h"
-#include "outputs/outputcommand.h"
-#include "outputs/outputhandle.h"
-#include "outputs/outputtext.h"
+#include "plugin/gpiqmltypes.h"
 
 #include <QtQml/qqml.h>
 

@@ -5,17 +5,6 @@
 #include "plugin/gpiqmltypes.h"
 
 #include "core/gpiserver.h"
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
-#include "list/gpilist.h"
-#include "outputs/autodetect.h"
-#include "outputs/inputcommand.h"
-#include "outputs/outputbool.h"
-#include "outputs/outputcommand.h"
-#include "outputs/outputhandle.h"
-#include "outputs/outputtext.h"
 
 #include <QtQml>
 

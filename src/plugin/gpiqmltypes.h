@@ -6,7 +6,22 @@
 // The module's QML types, in registration order: type ids follow it, so new
 // types go last. X(class, QML name, the GPI type an object of it is of) for
 // each; the list's is the type it lists by default. The registration, the
-// plug-in's test and its check of the designer entries all expand this list.
+// QML tooling's wrappers, the tests' type table (tests/support/gpitesttypes.h)
+// and the generated list of QML names all come from here; a new row brings
+// its header here too.
+
+#include "inputs/inputbool.h"
+#include "inputs/inputhandle.h"
+#include "inputs/inputwheel.h"
+#include "inputs/sensor.h"
+#include "list/gpilist.h"
+#include "outputs/autodetect.h"
+#include "outputs/inputcommand.h"
+#include "outputs/outputbool.h"
+#include "outputs/outputcommand.h"
+#include "outputs/outputhandle.h"
+#include "outputs/outputtext.h"
+
 #define GPI_QML_TYPES(X)                                                                           \
     X(CGPIOutputBool, GPIOutputBool, GPIT_OutputBool)                                              \
     X(CGPIInputBool, GPIInputBool, GPIT_InputBool)                                                 \

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "childprocess.h"
 #include "core/gpibase.h"
 #include "core/gpipool.h"
 #include "gpitestfixture.h"
@@ -690,7 +691,7 @@ void tst_GpiBase::noPoolThreadAtAll()
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refused-child")});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     QVERIFY2(child.waitForFinished(60000), "the child did not end");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());

@@ -3,6 +3,7 @@
 
 #include "inputhelpers.h"
 
+#include "core/gpipool.h"
 #include "inputs/inputbool.h"
 
 #include <QDir>
@@ -78,7 +79,9 @@ void tst_InputScale::inputsBeyondTheDescriptorLimit()
     QTRY_COMPARE_WITH_TIMEOUT(completed, count, 120000);
     // Two GPI events and a stop event per input, each waited on in its thread.
     QCOMPARE(m_fixture.heldHandles(), 3L * count);
-    QVERIFY2(openDescriptors() - descriptorsBefore < 16,
+    // A few for the test itself, and one for each pool thread's dispatcher.
+    const int allowed = 16 + GpiPool::pool()->maxThreadCount();
+    QVERIFY2(openDescriptors() - descriptorsBefore < allowed,
              qPrintable(QStringLiteral("%1 descriptors open, %2 before the inputs")
                             .arg(openDescriptors())
                             .arg(descriptorsBefore)));

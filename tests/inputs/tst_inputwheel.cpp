@@ -23,6 +23,7 @@ private slots:
     void position();
     void turnsThroughEvents();
     void rename();
+    void retryKeepsPosition();
 
 private:
     FakeGpiServer &server() { return m_fixture.server(); }
@@ -143,6 +144,26 @@ void tst_InputWheel::rename()
     QVERIFY(commitName(*input, b));
     queueEvents(input.get(), 1);
     QCOMPARE(input->state(), 13 + (9 - 3));
+}
+
+// The GPI found again under its name is the one already followed, though the
+// server hands out a new object for it: the position stays where it was.
+void tst_InputWheel::retryKeepsPosition()
+{
+    const QString name = QStringLiteral("Jog");
+    server().addGpi(name, GPIT_InputWheel);
+    auto input = createInput<CGPIInputWheel>(name);
+    QVERIFY(input);
+    server().turnWheel(name, 5);
+    QTRY_COMPARE(input->state(), 5);
+
+    QSignalSpy done(input.get(), &CGPIBase::initComplete);
+    input->retry();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(server().calls(QStringLiteral("FindGpi")).size(), 2);
+    QCOMPARE(input->state(), 5);
+    server().turnWheel(name, 1);
+    QTRY_COMPARE(input->state(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_InputWheel)

@@ -606,7 +606,7 @@ void tst_WritesDuringLookup::quitWithHeldWrites()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--quit-child"), QString::number(int(kind)), how});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     // A safety net for a child that never ends, not a measurement.
     QVERIFY2(child.waitForFinished(60000), "the process did not end");
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());

@@ -14,6 +14,9 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 struct HostileServer::State
@@ -21,19 +24,24 @@ struct HostileServer::State
     mutable QMutex mutex;
     mutable QWaitCondition changed;
     QHash<QString, Hostility> calls;
+    // The lookups a FindGpi hostility is for, by the start of their name.
+    QString lookups;
     QHash<QString, int> onOwnThread;
     std::thread::id ownThread = std::this_thread::get_id();
     int hung = 0;
     bool released = false;
     std::atomic<int> live{0};
 
-    // What `call` is to do; a hanging one returns once released.
-    Hostility begin(const char *call)
+    // What `call` is to do (for a lookup, of `name`); a hanging one returns
+    // once released.
+    Hostility begin(const char *call, const QString &name = QString())
     {
         QMutexLocker lock(&mutex);
         const bool own = std::this_thread::get_id() == ownThread;
         if (own)
             ++onOwnThread[QLatin1String(call)];
+        if (qstrcmp(call, "FindGpi") == 0 && !name.startsWith(lookups))
+            return Hostility::None;
         const Hostility hostility = calls.value(QLatin1String(call), Hostility::None);
         if (hostility != Hostility::Hang)
             return hostility;
@@ -70,6 +78,22 @@ BSTR string(Hostility hostility, const QString &text)
     if (bstr && hostility == Hostility::Unterminated)
         bstr[sent.size()] = OLECHAR('X');
     return bstr;
+}
+
+// The lookup of a server with a cache of its own. A call that runs while the
+// statics are destroyed writes to freed memory.
+void cachedLookup(BSTR name)
+{
+    static std::mutex mutex;
+    static std::map<QString, int> seen;
+    const QString key(reinterpret_cast<const QChar *>(name), name ? int(SysStringLen(name)) : 0);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++seen[key];
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::lock_guard<std::mutex> lock(mutex);
+    ++seen[key + QLatin1Char('.')];
 }
 
 HRESULT stringResult(Hostility hostility)
@@ -215,9 +239,12 @@ class HostileEnumerator final : public Counted<ComInterface<GpiEnumeratorBase, I
 public:
     explicit HostileEnumerator(std::shared_ptr<State> state) : Counted(std::move(state)) {}
 
-    HRESULT STDMETHODCALLTYPE FindGpi(BSTR, int *type, int *valid) override
+    HRESULT STDMETHODCALLTYPE FindGpi(BSTR name, int *type, int *valid) override
     {
-        m_state->begin("FindGpi");
+        const QString text(reinterpret_cast<const QChar *>(name),
+                           name ? int(SysStringLen(name)) : 0);
+        if (m_state->begin("FindGpi", text) == Hostility::Cached)
+            cachedLookup(name);
         // Whatever the lookup asks for.
         int asked = 0;
         while (asked < 31 && !(m_mask & (1u << asked)))
@@ -313,6 +340,12 @@ void HostileServer::set(const QString &call, Hostility hostility)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->calls.insert(call, hostility);
+}
+
+void HostileServer::setLookups(const QString &start)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->lookups = start;
 }
 
 bool HostileServer::waitUntilHung(int calls, int timeoutMs) const

@@ -16,6 +16,10 @@
 //                       names of 1000 characters
 //   PointerWithFailure  E_FAIL with a poisoned pointer that must never be used
 //   MissingEvent        event names that name no event
+//   Cached              FindGpi takes 100 ms and notes the name in a cache
+//                       of function-local statics (a map and its mutex), as
+//                       a real server may; they go with the program's
+//                       other statics at its end
 // Otherwise the GPI reads 1 (states, counts, values), its range is 0..4,
 // GetSize is 2 x 8, and its events "Hostile.first"/"Hostile.second" exist.
 #pragma once
@@ -35,7 +39,8 @@ enum class Hostility
     Unterminated,
     Huge,
     PointerWithFailure,
-    MissingEvent
+    MissingEvent,
+    Cached
 };
 
 class HostileServer
@@ -48,6 +53,8 @@ public:
     HostileServer &operator=(const HostileServer &) = delete;
 
     void set(const QString &call, Hostility hostility);
+    // The FindGpi hostility only for names that begin with `start`.
+    void setLookups(const QString &start);
     // Blocks until that many calls hang, or the safety timeout passes (false
     // then).
     bool waitUntilHung(int calls = 1, int timeoutMs = 10000) const;

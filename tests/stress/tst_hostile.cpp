@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -140,16 +141,24 @@ constexpr int kExitSlackMs = 3000;
 constexpr int kExitSlackMs = 1000;
 #endif
 
-// The child of exitWithLookups(): lookups still running or queued as main
-// returns, as in an application closed while its forms load. It tells the
+// The child of exitWithLookups(): lookups still running or queued as the
+// application goes, as in one closed while its forms load. It tells the
 // parent when it returns.
 int runExitChild(const QString &lookups)
 {
-    // Never destroyed, so that the lookups can return.
-    auto *server = new FakeGpiServer;
-    const bool slow = lookups == QLatin1String("slow");
-    if (slow) {
-        // Runs after the plug-in's own exit, which the first object sets up.
+    // Servers are never destroyed, so that the lookups can return.
+    if (lookups == QLatin1String("cached")) {
+        auto *server = new HostileServer;
+        server->set(QStringLiteral("FindGpi"), Hostility::Cached);
+        // Left alive, and quit with a few in the server's cache.
+        for (int i = 0; i < 1000; ++i)
+            (new CGPIInputBool)->setName(QStringLiteral("Cached%1").arg(i));
+        QTimer::singleShot(5, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    } else if (lookups == QLatin1String("slow")) {
+        auto *server = new FakeGpiServer;
+        // Runs after the plug-in's own exit, which runs as the application
+        // object goes.
         std::atexit([] { QThread::msleep(kExitHandlerMs); });
         server->setLookupDelay(1500);
         server->addGpi(QStringLiteral("Slow"), GPIT_OutputBool);
@@ -157,6 +166,7 @@ int runExitChild(const QString &lookups)
         if (!server->waitForCalls(QStringLiteral("FindGpi"), 1))
             return 2;
     } else {
+        auto *server = new FakeGpiServer;
         server->setLookupDelay(5);
         // Left alive: an application need not destroy its objects.
         for (int i = 0; i < 200; ++i) {
@@ -181,7 +191,11 @@ class tst_Hostile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { GpiLog::capture(); }
+    void initTestCase()
+    {
+        GpiLog::capture();
+        m_poolThreads = GpiPool::pool()->maxThreadCount();
+    }
     void init();
     void cleanup();
 
@@ -191,6 +205,8 @@ private slots:
     void hangingRelease();
     void exitWithLookups_data();
     void exitWithLookups();
+    void hungCallsLeaveOthers_data();
+    void hungCallsLeaveOthers();
     void quitWhileHung_data();
     void quitWhileHung();
     void hostileResult_data();
@@ -201,6 +217,7 @@ private:
     GpiTestFixture m_fixture;
     std::unique_ptr<HostileServer> m_server;
     long m_serverHandles = 0; // with the server's own events
+    int m_poolThreads = 0;
 };
 
 void tst_Hostile::init()
@@ -215,6 +232,7 @@ void tst_Hostile::cleanup()
 {
     m_server->release();
     GpiPool::pool()->waitForDone();
+    GpiPool::pool()->setMaxThreadCount(m_poolThreads);
     QCoreApplication::processEvents();
     QCOMPARE(m_server->liveObjects(), 0);
     // Neither made nor let go on the QML thread, whatever the test did.
@@ -424,7 +442,7 @@ void tst_Hostile::quitWhileHung()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--hung-child"), call, QString::number(int(kind))});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     // A safety net for a child that never ends, not a measurement.
     QVERIFY2(child.waitForFinished(60000), "the process did not end");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -451,6 +469,9 @@ void tst_Hostile::exitWithLookups_data()
                              "FindGpi";
     // Those not started are dropped; the few running return within the grace.
     QTest::newRow("queued") << "queued" << 0 << "";
+    // As "queued", against a server whose lookups use its statics, which the
+    // end of the process destroys.
+    QTest::newRow("cached") << "cached" << 0 << "";
 }
 
 // The process ends, soon, without a crash (the sanitizers' run tells a use
@@ -466,7 +487,7 @@ void tst_Hostile::exitWithLookups()
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), lookups});
-    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForStarted(kChildStartMs), qPrintable(child.errorString()));
     while (!child.canReadLine())
         QVERIFY2(child.waitForReadyRead(60000), "the child did not start its lookups");
     QCOMPARE(child.readLine().trimmed(), QByteArray("exiting"));
@@ -481,6 +502,67 @@ void tst_Hostile::exitWithLookups()
              qPrintable(QString::number(exitMs)));
     QCOMPARE(errors.count(QLatin1String("Not waiting at exit")), warning.isEmpty() ? 0 : 1);
     QVERIFY2(errors.contains(warning), qPrintable(errors));
+}
+
+void tst_Hostile::hungCallsLeaveOthers_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("first"); // how the warning names the first hung call
+    QTest::newRow("lookups") << "FindGpi"
+                             << "the first for \"Hung";
+    // Those of destroyed objects, which belong to no GPI's work.
+    QTest::newRow("releases") << "Release"
+                              << "the first in Release";
+}
+
+// Ten times as many calls hang in the server as the pool has threads: other
+// objects' lookups still complete, and one warning names the first hung call.
+void tst_Hostile::hungCallsLeaveOthers()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, first);
+    constexpr int kPool = 4;
+    constexpr int kHung = 10 * kPool;
+    GpiPool::pool()->setMaxThreadCount(kPool);
+    std::vector<std::unique_ptr<CGPIBase>> hung;
+    if (call == QLatin1String("FindGpi")) {
+        m_server->setLookups(QStringLiteral("Hung"));
+        m_server->set(call, Hostility::Hang);
+        for (int i = 0; i < kHung; ++i) {
+            hung.push_back(make(Kind::OutputBool));
+            hung.back()->setName(QStringLiteral("Hung%1").arg(i));
+        }
+    } else {
+        // Each lets its GPI and its enumerator go as it is destroyed.
+        for (int i = 0; i < kHung / 2; ++i) {
+            hung.push_back(make(Kind::OutputBool));
+            QVERIFY(commitName(*hung.back(), QStringLiteral("Hung%1").arg(i)));
+        }
+        m_server->set(call, Hostility::Hang);
+        hung.clear();
+    }
+    // A new thread for each call stuck for good, so this takes a while; the
+    // pool's watch runs on this thread.
+    QVERIFY(waitFor([&] { return m_server->hungCalls() >= kHung; }, 60000));
+
+    std::vector<std::unique_ptr<CGPIBase>> others;
+    for (int i = 0; i < 2 * kPool; ++i) {
+        others.push_back(make(Kind::OutputBool));
+        others.back()->setName(QStringLiteral("Other%1").arg(i));
+    }
+    QVERIFY(waitFor([&] {
+        return std::all_of(others.begin(), others.end(), [](const auto &other) {
+            return other->name().startsWith(QLatin1String("Other"));
+        });
+    }));
+    QCOMPARE(m_server->hungCalls(), kHung);
+    const QStringList warnings = GpiLog::takeWarnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QLatin1String("stuck in the server")) &&
+                 warnings.first().contains(first) &&
+                 warnings.first().contains(QLatin1String(" in ") + call),
+             qPrintable(warnings.first()));
+    m_server->release();
 }
 
 void tst_Hostile::hostileResult_data()

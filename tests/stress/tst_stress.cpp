@@ -13,6 +13,7 @@
 // GPI_STRESS_SEED the random seed.
 #include "core/gpipool.h"
 #include "gpitestfixture.h"
+#include "gpitesttypes.h"
 #include "storm.h"
 #include "watchdog.h"
 
@@ -71,42 +72,25 @@ constexpr int kStorms = 3;
 constexpr int kStormBurst = 60;
 constexpr int kSettleTimeoutMs = 60000;
 
-enum class Role
-{
-    StateInput,
-    HandleInput,
-    WheelInput,
-    Sensor,
-    StateOutput,
-    BoolOutput,
-    HandleOutput,
-    TextOutput,
-    List
-};
+using Role = TestFamily;
 
 struct Kind
 {
     const char *qmlName;
     GpiType type;
     Role role;
-    // A binding, so that QML itself re-reads the value on every notification.
     const char *binding;
 };
 
-const Kind kKinds[] = {
-    {"GPIOutputBool", GPIT_OutputBool, Role::BoolOutput, "property int seen: state"},
-    {"GPIInputBool", GPIT_InputBool, Role::StateInput, "property int seen: state"},
-    {"GPIInputHandle", GPIT_InputHandle, Role::HandleInput, "property real seen: value"},
-    {"GPIOutputHandle", GPIT_OutputHandle, Role::HandleOutput, "property real seen: value"},
-    {"GPIList", GPIT_AutoDetect, Role::List, "property var seen: list"},
-    {"GPISensor", GPIT_Sensor, Role::Sensor, "property real seen: value"},
-    {"GPIInputWheel", GPIT_InputWheel, Role::WheelInput, "property int seen: state"},
-    {"GPIOutputText", GPIT_OutputText, Role::TextOutput, "property string seen: text"},
-    {"GPIOutputCommand", GPIT_OutputCommand, Role::StateOutput, "property int seen: state"},
-    {"GPIAutoDetect", GPIT_AutoDetect, Role::StateOutput, "property int seen: state"},
-    {"GPIInputCommand", GPIT_InputCommand, Role::StateOutput, "property int seen: state"},
-};
-constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
+// Every type of the module; the list is run against auto-detect GPIs.
+const std::vector<Kind> kKinds = [] {
+    std::vector<Kind> kinds;
+    for (const TestType &type : testTypes())
+        kinds.push_back({type.qmlName, type.family == Role::List ? GPIT_AutoDetect : type.gpiType,
+                         type.family, type.binding});
+    return kinds;
+}();
+constexpr int kKindCount = kTestTypeCount;
 
 // Every method the plug-in calls, and the factory that makes enumerators.
 const char *const kFaultMethods[] = {
@@ -127,12 +111,6 @@ const int kStates[] = {0, 1, 0, 1, 5, -1, INT_MAX, INT_MIN};
 QString gpiName(int type, int index)
 {
     return gpiTypeName(GpiType(type)).mid(5) + QLatin1Char('.') + QString::number(index);
-}
-
-bool isInput(Role role)
-{
-    return role == Role::StateInput || role == Role::HandleInput || role == Role::WheelInput ||
-           role == Role::Sensor;
 }
 
 long taskCount()

@@ -8,6 +8,10 @@
 
 #include <QProcessEnvironment>
 
+// Wine on a loaded machine has taken over Qt's default 30 s to start a child;
+// a safety net, not a measurement.
+constexpr int kChildStartMs = 120000;
+
 inline QProcessEnvironment environmentWithoutLeakCheck()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

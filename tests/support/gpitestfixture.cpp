@@ -51,6 +51,8 @@ void GpiTestFixture::verifyNoLeaks(int objectsLeftByServer, long bstrsLeftByServ
 
 long GpiTestFixture::heldHandles() const
 {
+    // The workers left behind end, and their events close, on the pool.
+    GpiPool::pool()->waitForDone();
     return m_server->portSnapshot().openHandles - m_baseline.openHandles;
 }
 
@@ -80,7 +82,11 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &mess
 {
     HeldLog &log = heldLog();
     QMutexLocker lock(&log.mutex);
-    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0) {
+    // Where the server is created, said once per process where COM has
+    // apartments, is printed rather than held: a test's log is then the same
+    // on every system.
+    if (context.category && qstrcmp(context.category, "GPIEnumerator") == 0 &&
+        !message.startsWith(QLatin1String("The GPI server is created in"))) {
         log.messages.emplace_back(type, message);
         return;
     }

@@ -47,7 +47,8 @@ public:
     FakeGpiServer &server() { return *m_server; }
     // What the port held at the start, the server's own events not counted.
     const FakeGpiServer::PortSnapshot &baseline() const { return m_baseline; }
-    // Event handles the test's objects hold now.
+    // Event handles the test's objects hold, once the pool has closed those
+    // of the workers they left.
     long heldHandles() const;
 
 private:
