@@ -107,7 +107,9 @@ HRESULT GpiApartment::create(REFCLSID clsid, REFIID iid, bool objectThread, void
             failure = there.first;
         return there;
     };
-    if (learned != Kind::None) {
+    // An object of another thread is never created on the QML thread, even
+    // where that is what worked.
+    if (learned != Kind::None && (learned != Kind::ObjectThread || objectThread)) {
         const Made there = attempt(learned);
         // Else the server has changed (a class object revoked, another
         // registered): the others are tried.

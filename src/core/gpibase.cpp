@@ -3,6 +3,7 @@
 
 #include "core/gpibase.h"
 
+#include "core/gpipool.h"
 #include "core/gpipresence.h"
 
 #include <QCoreApplication>
@@ -123,9 +124,12 @@ void CGPIBase::trackHolding(bool holds)
         return;
     }
     objects.objects.emplace(this, thread());
-    // Called as the application object goes, before the pool's exit.
-    if (!std::exchange(objects.routine, true))
+    // Called as the application object goes, before the pool's exit: post
+    // routines run last added first, so the pool's is added before this one.
+    if (!std::exchange(objects.routine, true)) {
+        GpiPool::pool();
         qAddPostRoutine(&CGPIBase::leaveAllHeldWrites);
+    }
 }
 
 void CGPIBase::leaveAllHeldWrites()

@@ -464,6 +464,11 @@ void GpiPool::leave()
     threads().noteCall(nullptr);
 }
 
+void GpiPool::checkpoint()
+{
+    threads().noteCall(nullptr);
+}
+
 void GpiPool::whenGraceEnds(void (*report)())
 {
     threads().m_graceEnded.store(report);

@@ -41,11 +41,21 @@ public:
     // exit.
     template <class Call> static HRESULT call(const char *name, Call &&call)
     {
-        enter(name);
-        const HRESULT result = call();
-        leave();
-        return result;
+        // Left however the call ends: a throwing one must not stay counted.
+        struct Inside
+        {
+            explicit Inside(const char *name) { enter(name); }
+            ~Inside() { leave(); }
+            Inside(const Inside &) = delete;
+            Inside &operator=(const Inside &) = delete;
+        } inside(name);
+        return call();
     }
+
+    // For long work between server calls: on a pool thread whose work the
+    // exit has abandoned, stops there for good, as a call into the server
+    // would, so that nothing the end of the process destroys is touched.
+    static void checkpoint();
 
     // Called once, on the exiting thread, when the exit's grace is over: for
     // what must be named then. The last one set counts.

@@ -89,6 +89,9 @@ private:
                 retired.swap(m_retired);
             }
             for (Retired &r : retired) {
+                // A backlog may outlast the exit's grace: what follows closes
+                // handles in the port's tables, which the process's end destroys.
+                GpiPool::checkpoint();
                 r.thread->wait();
                 for (std::shared_ptr<void> &leftover : r.leftovers) {
                     // The task holds the one reference: copies of it share it.

@@ -72,6 +72,11 @@ public:
         // Never deleted: the apartment, and the libraries loaded in it, stay.
         static SingleThreadedApartment *const apartment = [] {
             auto *made = new SingleThreadedApartment;
+            // Without its wake-up event the loop could not block: no apartment.
+            if (!made->m_wake) {
+                delete made;
+                return static_cast<SingleThreadedApartment *>(nullptr);
+            }
             try {
                 std::thread([made] { made->loop(); }).detach();
             } catch (...) {
