@@ -11,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -19,6 +20,14 @@ using Kind = GpiApartment::Kind;
 using Made = std::pair<HRESULT, void *>;
 
 std::atomic<Kind> g_learned{Kind::None};
+
+// Guards the posts to the application's thread against its end: a post
+// either comes before closeObjectThread() drops it or is refused.
+std::mutex g_objectThreadMutex;
+bool g_objectThreadClosed = false;
+// Receives only those posts, on the application's thread; never deleted, as
+// a pool thread may still reach it while the process ends.
+QObject *g_objectThreadReceiver = nullptr;
 
 // The creation in the calling thread's apartment. A proxy is released here,
 // in its own apartment, and reported as an interface that does not reach
@@ -72,7 +81,16 @@ Made createIn(Kind kind, REFCLSID clsid, REFIID iid)
         if (QCoreApplication *app = QCoreApplication::instance())
             return createVia(
                 [app](std::function<void()> task) {
-                    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+                    const std::lock_guard<std::mutex> lock(g_objectThreadMutex);
+                    // Dropped unrun, the task fails its creation at once.
+                    if (g_objectThreadClosed)
+                        return;
+                    if (!g_objectThreadReceiver) {
+                        g_objectThreadReceiver = new QObject;
+                        g_objectThreadReceiver->moveToThread(app->thread());
+                    }
+                    QMetaObject::invokeMethod(g_objectThreadReceiver, std::move(task),
+                                              Qt::QueuedConnection);
                 },
                 [&clsid, &iid] { return createHere(clsid, iid, CLSCTX_INPROC_SERVER); });
         return {CO_E_NOTINITIALIZED, nullptr};
@@ -133,6 +151,14 @@ HRESULT GpiApartment::create(REFCLSID clsid, REFIID iid, bool objectThread, void
             return there.first;
     }
     return failure;
+}
+
+void GpiApartment::closeObjectThread()
+{
+    const std::lock_guard<std::mutex> lock(g_objectThreadMutex);
+    g_objectThreadClosed = true;
+    if (g_objectThreadReceiver)
+        QCoreApplication::removePostedEvents(g_objectThreadReceiver);
 }
 
 GpiApartment::Kind GpiApartment::learned()

@@ -38,5 +38,8 @@ public:
     static HRESULT create(REFCLSID clsid, REFIID iid, bool objectThread, void **made);
     // The apartment that worked last, None before one did.
     static Kind learned();
+    // As the application ends: creations waiting for its thread, which will
+    // run no more events, fail at once, and none is sent there again.
+    static void closeObjectThread();
     static const char *name(Kind kind);
 };

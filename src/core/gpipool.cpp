@@ -3,6 +3,7 @@
 
 #include "core/gpipool.h"
 
+#include "core/gpiapartment.h"
 #include "core/gpilog.h"
 
 #include <QCoreApplication>
@@ -160,6 +161,9 @@ Threads &threads();
 
 void exitPool()
 {
+    // A lookup waiting for the application's thread would otherwise hold
+    // the grace to its end.
+    GpiApartment::closeObjectThread();
     Threads &pool = threads();
     if (pool.exit())
         pool.graceEnded();
