@@ -12,10 +12,7 @@
 #include "processstats.h"
 
 #include "fakegpiserver.h"
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
+#include "gpitesttypes.h"
 
 #include "platform/win32.h"
 
@@ -61,39 +58,26 @@ int main(int argc, char **argv)
     BenchReport report(QStringLiteral("idle"), options.smoke());
     const int perKind = options.count(250, 2);
     const double seconds = options.seconds(10.0, 0.2);
-    const GpiType kinds[] = {GPIT_InputBool, GPIT_InputHandle, GPIT_InputWheel, GPIT_Sensor};
+    const std::vector<TestType> &kinds = inputTestTypes();
 
     FakeGpiServer server;
-    for (const GpiType kind : kinds) {
+    for (const TestType &kind : kinds) {
         for (int i = 0; i < perKind; ++i)
-            server.addGpi(QStringLiteral("bench.idle.%1.%2").arg(int(kind)).arg(i), kind);
+            server.addGpi(QStringLiteral("bench.idle.%1.%2").arg(int(kind.gpiType)).arg(i),
+                          kind.gpiType);
     }
 
     const double rssBefore = ProcessStats::rssKiB();
     std::vector<std::unique_ptr<CGPIBase>> inputs;
-    for (const GpiType kind : kinds) {
-        for (int i = 0; i < perKind; ++i) {
-            switch (kind) {
-            case GPIT_InputBool:
-                inputs.push_back(std::make_unique<CGPIInputBool>());
-                break;
-            case GPIT_InputHandle:
-                inputs.push_back(std::make_unique<CGPIInputHandle>());
-                break;
-            case GPIT_InputWheel:
-                inputs.push_back(std::make_unique<CGPIInputWheel>());
-                break;
-            default:
-                inputs.push_back(std::make_unique<CGPISensor>());
-                break;
-            }
-        }
+    for (const TestType &kind : kinds) {
+        for (int i = 0; i < perKind; ++i)
+            inputs.push_back(kind.make());
     }
     Countdown created(int(inputs.size()));
     for (const auto &input : inputs)
         QObject::connect(input.get(), &CGPIBase::initComplete, [&] { created.tick(); });
     for (size_t i = 0; i < inputs.size(); ++i) {
-        const GpiType kind = kinds[i / size_t(perKind)];
+        const GpiType kind = kinds[i / size_t(perKind)].gpiType;
         inputs[i]->setName(
             QStringLiteral("bench.idle.%1.%2").arg(int(kind)).arg(i % size_t(perKind)));
     }

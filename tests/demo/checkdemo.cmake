@@ -3,6 +3,7 @@
 
 # Runs gpidemo as it runs without a display and checks what it left behind.
 # -DDEMO=<gpidemo> -DSCREENSHOT=<png to write> [-DLAUNCHER=<emulator>]
+# -DTYPES=<the module's list of types, plugin/gpiqmltypes.h>, unless NO_SIMULATOR
 # [-DNO_SIMULATOR=ON: the console alone, which must say why it has no GPIs]
 
 file(REMOVE "${SCREENSHOT}")
@@ -67,8 +68,18 @@ if(NO_SIMULATOR)
     endif()
     return()
 endif()
-foreach(type GPIOutputBool GPIInputBool GPIInputHandle GPIOutputHandle GPIList GPISensor
-             GPIInputWheel GPIOutputText GPIOutputCommand GPIAutoDetect GPIInputCommand)
+# Every QML name of the module's list: X(class, QML name, GPI type) a row.
+file(READ "${TYPES}" header)
+string(REGEX MATCHALL "X\\(CGPI[A-Za-z0-9_]+, *GPI[A-Za-z0-9_]+," rows "${header}")
+set(types "")
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE ".*, *(GPI[A-Za-z0-9_]+),$" "\\1" type "${row}")
+    list(APPEND types ${type})
+endforeach()
+if(NOT types)
+    list(APPEND problems "no QML type found in ${TYPES}")
+endif()
+foreach(type IN LISTS types)
     # A change the console saw after the scenario started, not only its connection.
     string(FIND "${transcript}" "scenario starts" start)
     if(start LESS 0)

@@ -1,18 +1,14 @@
 // SPDX-FileCopyrightText: 2027 The GPIEnumerator authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "gpitesttypes.h"
 #include "inputhelpers.h"
-
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
 
 #include <QRandomGenerator>
 
 #include <vector>
 
-// A few hundred inputs of all four kinds, renamed among known and unknown
+// A few hundred inputs of every input type, renamed among known and unknown
 // names and destroyed in the middle of their set-ups while the server storms
 // them with events. Nothing may crash, hang or leak.
 class tst_InputStress : public QObject
@@ -37,7 +33,8 @@ private:
     static std::unique_ptr<CGPIBase> make(int kind);
     QString pickName(int kind);
 
-    static constexpr int kKinds = 4;
+    // The input types of the table: an input's kind is its index there.
+    const int kKinds = int(inputTestTypes().size());
     static constexpr int kGpisPerKind = 4;
     static constexpr int kInputs = 300;
     static constexpr int kRounds = 12;
@@ -49,7 +46,10 @@ private:
 
 namespace {
 
-const GpiType kTypes[] = {GPIT_InputBool, GPIT_InputHandle, GPIT_InputWheel, GPIT_Sensor};
+TestFamily familyOf(int kind)
+{
+    return inputTestTypes()[size_t(kind)].family;
+}
 
 QString gpiName(int kind, int index)
 {
@@ -60,16 +60,7 @@ QString gpiName(int kind, int index)
 
 std::unique_ptr<CGPIBase> tst_InputStress::make(int kind)
 {
-    switch (kind) {
-    case 0:
-        return std::make_unique<CGPIInputBool>();
-    case 1:
-        return std::make_unique<CGPIInputHandle>();
-    case 2:
-        return std::make_unique<CGPIInputWheel>();
-    default:
-        return std::make_unique<CGPISensor>();
-    }
+    return inputTestTypes()[size_t(kind)].make();
 }
 
 // Mostly GPIs of the input's kind, sometimes one of another kind, an unknown
@@ -90,7 +81,7 @@ void tst_InputStress::renamesStormsAndMidFlightDestruction()
 {
     for (int kind = 0; kind < kKinds; ++kind)
         for (int i = 0; i < kGpisPerKind; ++i) {
-            server().addGpi(gpiName(kind, i), kTypes[kind]);
+            server().addGpi(gpiName(kind, i), inputTestTypes()[size_t(kind)].gpiType);
             server().setRange(gpiName(kind, i), 0, 1000);
         }
 
@@ -99,19 +90,25 @@ void tst_InputStress::renamesStormsAndMidFlightDestruction()
         for (int n = 0; n < kStormBurst; ++n) {
             const int kind = stormRandom.bounded(kKinds);
             const QString name = gpiName(kind, stormRandom.bounded(kGpisPerKind));
-            switch (kind) {
-            case 0:
+            switch (familyOf(kind)) {
+            case TestFamily::StateInput:
                 server().toggle(name);
                 break;
-            case 1:
+            case TestFamily::HandleInput:
                 server().setHandleValue(name, stormRandom.bounded(1000));
                 break;
-            case 2:
+            case TestFamily::WheelInput:
                 server().turnWheel(name, stormRandom.bounded(-3, 4));
                 break;
-            default:
+            case TestFamily::Sensor:
                 server().setSensorValue(name, stormRandom.generateDouble());
                 break;
+            case TestFamily::StateOutput:
+            case TestFamily::BoolOutput:
+            case TestFamily::HandleOutput:
+            case TestFamily::TextOutput:
+            case TestFamily::List:
+                qFatal("not an input");
             }
         }
     });
@@ -155,7 +152,7 @@ void tst_InputStress::renamesStormsAndMidFlightDestruction()
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
         // The values as QML would read them, while the storm goes on.
         for (const Entry &entry : entries)
-            entry.input->property(kindOf(entry) % 2 ? "value" : "state");
+            entry.input->property(inputProperty(familyOf(kindOf(entry))));
     }
 
     storm.reset();
@@ -169,11 +166,11 @@ void tst_InputStress::renamesStormsAndMidFlightDestruction()
         if (!name.startsWith(gpiName(kind, 0).chopped(1)))
             continue;
         const FakeGpi gpi = server().gpi(name);
-        if (kind == 0)
+        if (familyOf(kind) == TestFamily::StateInput)
             QCOMPARE(entry.input->property("state").toInt(), gpi.state);
-        else if (kind == 1)
+        else if (familyOf(kind) == TestFamily::HandleInput)
             QCOMPARE(entry.input->property("value").toFloat(), gpi.rawValue / 1000.0f);
-        else if (kind == 3)
+        else if (familyOf(kind) == TestFamily::Sensor)
             QCOMPARE(entry.input->property("value").toDouble(), gpi.sensorValue);
     }
 

@@ -3,87 +3,58 @@
 
 // Inputs that share a GPI, and the set-ups that find no GPI, read nothing or
 // cannot start their worker.
+#include "gpitesttypes.h"
 #include "inputhelpers.h"
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
 #include "inputs/inputworker.h"
-#include "inputs/sensor.h"
 #include "signalspy.h"
 
 #include <vector>
 
 namespace {
 
-enum class Kind
-{
-    Bool,
-    Handle,
-    Wheel,
-    Sensor
-};
-
-const GpiType kTypes[] = {GPIT_InputBool, GPIT_InputHandle, GPIT_InputWheel, GPIT_Sensor};
-
-std::unique_ptr<CGPIBase> makeInput(Kind kind)
-{
-    switch (kind) {
-    case Kind::Bool:
-        return std::make_unique<CGPIInputBool>();
-    case Kind::Handle:
-        return std::make_unique<CGPIInputHandle>();
-    case Kind::Wheel:
-        return std::make_unique<CGPIInputWheel>();
-    case Kind::Sensor:
-        break;
-    }
-    return std::make_unique<CGPISensor>();
-}
-
-const char *valueProperty(Kind kind)
-{
-    return kind == Kind::Bool || kind == Kind::Wheel ? "state" : "value";
-}
-
 // The read of the set-up that comes last, after the events are open.
-const char *lastSetUpRead(Kind kind)
+const char *lastSetUpRead(TestFamily family)
 {
-    return kind == Kind::Bool || kind == Kind::Wheel ? "GetCounts" : "GetValue";
+    return family == TestFamily::StateInput || family == TestFamily::WheelInput ? "GetCounts"
+                                                                                : "GetValue";
 }
 
 // Makes the `step`th change of the GPI since it was added (each sets its
 // event) and returns what an input then shows.
-double change(FakeGpiServer &server, Kind kind, const QString &name, int step)
+double change(FakeGpiServer &server, TestFamily family, const QString &name, int step)
 {
-    switch (kind) {
-    case Kind::Bool:
+    switch (family) {
+    case TestFamily::StateInput:
         server.toggle(name);
         return server.gpi(name).state;
-    case Kind::Handle:
+    case TestFamily::HandleInput:
         server.setHandleValue(name, step);
         return double(float(step) / 100.0f);
-    case Kind::Wheel:
+    case TestFamily::WheelInput:
         server.turnWheel(name, 1);
         return step;
-    case Kind::Sensor:
+    case TestFamily::Sensor:
         break;
+    case TestFamily::StateOutput:
+    case TestFamily::BoolOutput:
+    case TestFamily::HandleOutput:
+    case TestFamily::TextOutput:
+    case TestFamily::List:
+        qFatal("not an input");
     }
     server.setSensorValue(name, step / 64.0);
     return step / 64.0;
 }
 
+// A row for each input type of the table, by its index among them.
 void addKinds()
 {
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("bool") << Kind::Bool;
-    QTest::newRow("handle") << Kind::Handle;
-    QTest::newRow("wheel") << Kind::Wheel;
-    QTest::newRow("sensor") << Kind::Sensor;
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < inputTestTypes().size(); ++i)
+        QTest::newRow(inputTestTypes()[i].qmlName) << int(i);
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Kind)
 
 // What a binding on an input's value shows: read at the start and on each
 // change signal, as QML reads it.
@@ -137,31 +108,30 @@ private:
 
 void tst_SharedGpi::everyInputFollowsEveryChange_data()
 {
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("inputs");
-    for (int count : {1, 2, 10}) {
-        QTest::addRow("bool, %d", count) << Kind::Bool << count;
-        QTest::addRow("handle, %d", count) << Kind::Handle << count;
-        QTest::addRow("wheel, %d", count) << Kind::Wheel << count;
-        QTest::addRow("sensor, %d", count) << Kind::Sensor << count;
-    }
+    for (int count : {1, 2, 10})
+        for (size_t i = 0; i < inputTestTypes().size(); ++i)
+            QTest::addRow("%s, %d", inputTestTypes()[i].qmlName, count) << int(i) << count;
 }
 
 // Each change wakes one of the waiters on the GPI's auto-reset event; every
 // input must still see it, with as many signals as a single input gets.
 void tst_SharedGpi::everyInputFollowsEveryChange()
 {
-    QFETCH(Kind, kind);
+    QFETCH(int, row);
+    const TestType &type = inputTestTypes()[size_t(row)];
     QFETCH(int, inputs);
     const QString name = QStringLiteral("Shared");
-    server().addGpi(name, kTypes[int(kind)]);
+    server().addGpi(name, type.gpiType);
     std::vector<std::unique_ptr<CGPIBase>> objects;
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (int i = 0; i < inputs; ++i) {
-        objects.push_back(makeInput(kind));
+        objects.push_back(type.make());
         QVERIFY(commitName(*objects.back(), name));
         const QMetaObject *meta = objects.back()->metaObject();
-        const QMetaProperty property = meta->property(meta->indexOfProperty(valueProperty(kind)));
+        const QMetaProperty property =
+            meta->property(meta->indexOfProperty(inputProperty(type.family)));
         spies.push_back(spyOnSignal(objects.back().get(), property.notifySignal()));
     }
 
@@ -169,11 +139,11 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
     // can be counted: a state input signals each, the others at least once.
     const int changes = 50;
     for (int step = 1; step <= changes; ++step) {
-        const double expected = change(server(), kind, name, step);
+        const double expected = change(server(), type.family, name, step);
         for (size_t i = 0; i < objects.size(); ++i) {
             while (spies[i]->count() < step)
                 QVERIFY2(spies[i]->wait(5000), "every input signals the change");
-            QCOMPARE(objects[i]->property(valueProperty(kind)).toDouble(), expected);
+            QCOMPARE(objects[i]->property(inputProperty(type.family)).toDouble(), expected);
         }
     }
     QCoreApplication::processEvents();
@@ -187,25 +157,26 @@ void tst_SharedGpi::everyInputFollowsEveryChange()
 // same, although no event is left for its own waiter.
 void tst_SharedGpi::joinSeesTheChangeASharerTook()
 {
-    QFETCH(Kind, kind);
+    QFETCH(int, row);
+    const TestType &type = inputTestTypes()[size_t(row)];
     const QString name = QStringLiteral("Shared");
-    server().addGpi(name, kTypes[int(kind)]);
-    auto sharer = makeInput(kind);
+    server().addGpi(name, type.gpiType);
+    auto sharer = type.make();
     QVERIFY(commitName(*sharer, name));
-    const Shown sharerShown(*sharer, valueProperty(kind));
-    auto joining = makeInput(kind);
-    const Shown shown(*joining, valueProperty(kind));
+    const Shown sharerShown(*sharer, inputProperty(type.family));
+    auto joining = type.make();
+    const Shown shown(*joining, inputProperty(type.family));
 
-    server().holdReturn(lastSetUpRead(kind));
+    server().holdReturn(lastSetUpRead(type.family));
     QSignalSpy joined(joining.get(), &CGPIBase::initComplete);
     joining->setName(name);
-    QVERIFY(server().waitUntilHeld(lastSetUpRead(kind)));
-    const double expected = change(server(), kind, name, 1);
+    QVERIFY(server().waitUntilHeld(lastSetUpRead(type.family)));
+    const double expected = change(server(), type.family, name, 1);
     // The sharer's reaction: its waiter has taken the event.
     QTRY_COMPARE(sharerShown.value, expected);
     QCOMPARE(joined.count(), 0);
 
-    server().release(lastSetUpRead(kind));
+    server().release(lastSetUpRead(type.family));
     QVERIFY(joined.wait(5000));
     QTRY_COMPARE(shown.value, expected);
 }
@@ -213,11 +184,12 @@ void tst_SharedGpi::joinSeesTheChangeASharerTook()
 // One warning naming the GPI and nothing kept; the next set-up starts one.
 void tst_SharedGpi::workerThatCannotStartIsTriedAgain()
 {
-    QFETCH(Kind, kind);
-    server().addGpi(QStringLiteral("First"), kTypes[int(kind)]);
-    server().addGpi(QStringLiteral("Second"), kTypes[int(kind)]);
-    auto input = makeInput(kind);
-    const Shown shown(*input, valueProperty(kind));
+    QFETCH(int, row);
+    const TestType &type = inputTestTypes()[size_t(row)];
+    server().addGpi(QStringLiteral("First"), type.gpiType);
+    server().addGpi(QStringLiteral("Second"), type.gpiType);
+    auto input = type.make();
+    const Shown shown(*input, inputProperty(type.family));
     GpiLog::capture();
     GpiLog::take();
 
@@ -241,9 +213,9 @@ void tst_SharedGpi::workerThatCannotStartIsTriedAgain()
 
     QVERIFY(commitName(*input, QStringLiteral("Second")));
     QCOMPARE(GpiLog::takeWarnings(), QStringList());
-    const long events = kind == Kind::Bool ? 2 : 1;
+    const long events = type.family == TestFamily::StateInput ? 2 : 1;
     QCOMPARE(m_fixture.heldHandles(), held(events, 1));
-    const double expected = change(server(), kind, QStringLiteral("Second"), 1);
+    const double expected = change(server(), type.family, QStringLiteral("Second"), 1);
     QTRY_COMPARE(shown.value, expected);
 }
 
@@ -255,10 +227,11 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi_data()
 // No events opened and no waiter left on the GPI that was held before.
 void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
 {
-    QFETCH(Kind, kind);
+    QFETCH(int, row);
+    const TestType &type = inputTestTypes()[size_t(row)];
     const QString name = QStringLiteral("Old");
-    server().addGpi(name, kTypes[int(kind)]);
-    auto input = makeInput(kind);
+    server().addGpi(name, type.gpiType);
+    auto input = type.make();
     QVERIFY(commitName(*input, name));
     QVERIFY(m_fixture.heldHandles() > 0);
 
@@ -266,14 +239,14 @@ void tst_SharedGpi::renameToMissingNameLeavesTheOldGpi()
     QCOMPARE(m_fixture.heldHandles(), 0L);
     GpiPool::pool()->waitForDone();
     QCOMPARE(server().liveGpiObjects(), 0);
-    const QVariant before = input->property(valueProperty(kind));
+    const QVariant before = input->property(inputProperty(type.family));
     const QStringList reads{"GetCounts", "GetValue"};
     server().clearCalls();
     server().signalGpi(name);
     QTest::qWait(20);
     for (const QString &read : reads)
         QCOMPARE(server().callCount(read, name), 0);
-    QCOMPARE(input->property(valueProperty(kind)), before);
+    QCOMPARE(input->property(inputProperty(type.family)), before);
 }
 
 // A set-up whose count read failed saw nothing: the next read that succeeds

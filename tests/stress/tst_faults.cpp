@@ -5,17 +5,9 @@
 // out-parameters, against the object type that calls it: the object neither
 // crashes nor leaks, and shows the failure only as QML may see it.
 #include "gpitestfixture.h"
+#include "gpitesttypes.h"
 #include "leakcounters.h"
 #include "signalspy.h"
-
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
-#include "list/gpilist.h"
-#include "outputs/outputbool.h"
-#include "outputs/outputhandle.h"
-#include "outputs/outputtext.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -28,17 +20,10 @@
 
 namespace {
 
-enum class Kind
-{
-    InputBool,
-    InputHandle,
-    InputWheel,
-    Sensor,
-    OutputBool,
-    OutputHandle,
-    OutputText,
-    List
-};
+// The objects under test are the table's families: a type is met by its
+// family's rows. A state output is the bool output's base on another GPI
+// type (the same calls, less the pulse), so the bool output's rows cover it.
+using Kind = TestFamily;
 
 // What QML and the server show of one object, after its set-up and after one
 // change of the hardware (inputs) or one write from QML (outputs).
@@ -168,7 +153,9 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
     FakeGpiServer &server = this->server();
     Subject s;
     switch (kind) {
-    case Kind::InputBool: {
+    case Kind::StateOutput:
+        qFatal("the bool output's rows cover a state output");
+    case Kind::StateInput: {
         auto *input = new CGPIInputBool;
         s.object.reset(input);
         s.gpi = QStringLiteral("In");
@@ -178,7 +165,7 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
         s.extra = [input] { return input->properLEDGPIName(); };
         break;
     }
-    case Kind::InputHandle: {
+    case Kind::HandleInput: {
         auto *input = new CGPIInputHandle;
         s.object.reset(input);
         s.gpi = QStringLiteral("Fader");
@@ -186,7 +173,7 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
         s.read = [input] { return QVariant(double(input->value())); };
         break;
     }
-    case Kind::InputWheel: {
+    case Kind::WheelInput: {
         auto *input = new CGPIInputWheel;
         s.object.reset(input);
         s.gpi = QStringLiteral("Jog");
@@ -203,7 +190,7 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
         s.read = [input] { return QVariant(input->value()); };
         break;
     }
-    case Kind::OutputBool: {
+    case Kind::BoolOutput: {
         auto *output = new CGPIOutputBool;
         s.object.reset(output);
         s.gpi = QStringLiteral("Out");
@@ -219,7 +206,7 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
         };
         break;
     }
-    case Kind::OutputHandle: {
+    case Kind::HandleOutput: {
         auto *output = new CGPIOutputHandle;
         s.object.reset(output);
         s.gpi = QStringLiteral("Level");
@@ -230,7 +217,7 @@ tst_Faults::Subject tst_Faults::subject(Kind kind)
         };
         break;
     }
-    case Kind::OutputText: {
+    case Kind::TextOutput: {
         auto *output = new CGPIOutputText;
         s.object.reset(output);
         s.gpi = QStringLiteral("Lcd");
@@ -283,7 +270,7 @@ void tst_Faults::matrix_data()
     // status. A read of the set-up that fails is an Error; its writes, as every
     // write, are not checked, and the LED's name and a pulse are no part of it.
     // GPIInputBool "In": counters 3/2, state 1, LED "Led"; the change is one toggle.
-    const Kind in = Kind::InputBool;
+    const Kind in = Kind::StateInput;
     row("InputBool", in, "", U, {1, kOk, 3, 1, 1, 0, 1, "Led", R});
     // No GPI object: the inert fallback, which names no events.
     row("InputBool", in, "FindGpi", W, {1, kFailed, 0, 0, 0, 0, 0, "", N});
@@ -302,7 +289,7 @@ void tst_Faults::matrix_data()
     row("InputBool", in, "GetProperLEDGPIName", U, {1, kOk, 3, 1, 1, 0, 1, "", R});
 
     // GPIInputHandle "Fader": range 0..1000, raw 250, moved to 500.
-    const Kind fader = Kind::InputHandle;
+    const Kind fader = Kind::HandleInput;
     row("InputHandle", fader, "", U, {1, kOk, 2, 1, 0.25, 0.5, 1, "", R});
     row("InputHandle", fader, "GetValue", W, {1, kOk, 2, 1, 0.25, 0.5, 1, "", E});
     row("InputHandle", fader, "GetValue", U, {1, kOk, 2, 0, 0.0, 0.0, 1, "", E});
@@ -313,7 +300,7 @@ void tst_Faults::matrix_data()
     row("InputHandle", fader, "GetRange", U, {1, kOk, 2, 0, 0.0, 0.0, 1, "", E});
 
     // GPIInputWheel "Jog": counters 10/4, turned by 5.
-    const Kind jog = Kind::InputWheel;
+    const Kind jog = Kind::WheelInput;
     row("InputWheel", jog, "", U, {1, kOk, 2, 1, 6, 11, 1, "", R});
     // A read that fails changes nothing, whatever it wrote.
     row("InputWheel", jog, "GetCounts", W, {1, kOk, 2, 0, 0, 0, 0, "", E});
@@ -334,7 +321,7 @@ void tst_Faults::matrix_data()
 
     // GPIOutputBool "Out": server state 1, driven to 0 by the lookup; QML
     // writes 5 and pulses for 100. Extra: the server's state and pulses.
-    const Kind out = Kind::OutputBool;
+    const Kind out = Kind::BoolOutput;
     row("OutputBool", out, "", U, {1, kOk, 0, 1, 0, 5, 1, "5 [100]", R});
     // No lookup: the fallback output keeps the state; the GPI is left alone.
     row("OutputBool", out, "SetTypeMask", W, {0, kFailed, 0, 0, 0, 5, 1, "1 []", E});
@@ -353,7 +340,7 @@ void tst_Faults::matrix_data()
 
     // GPIOutputHandle "Level": range 0..100, start value 1 (raw 100); QML
     // writes 0.5. Extra: the server's raw value.
-    const Kind level = Kind::OutputHandle;
+    const Kind level = Kind::HandleOutput;
     row("OutputHandle", level, "", U, {1, kOk, 0, 1, 1.0, 0.5, 1, "50", R});
     // No interface and no range: writes only move the last raw value.
     row("OutputHandle", level, "QueryInterface", W, {1, kOk, 0, 0, 0.0, 0.0, 0, "0", E});
@@ -368,7 +355,7 @@ void tst_Faults::matrix_data()
 
     // GPIOutputText "Lcd": 2 lines of 20; QML writes "Hello" at 0/0.
     // Extra: the server's display, trimmed.
-    const Kind lcd = Kind::OutputText;
+    const Kind lcd = Kind::TextOutput;
     row("OutputText", lcd, "", U, {1, kOk, 0, 3, "2x20:||", "2x20:Hello||", 1, "Hello||", R});
     // Nothing blanked, no signal; the partial write finds no line to change.
     row("OutputText", lcd, "GetSize", W, {1, kOk, 0, 0, "0x0:", "0x0:", 0, "", E});

@@ -7,16 +7,9 @@
 #include "core/gpipool.h"
 #include "fakegpiserver.h"
 #include "gpitestfixture.h"
+#include "gpitesttypes.h"
 #include "hostileserver.h"
-#include "inputs/inputbool.h"
-#include "inputs/inputhandle.h"
-#include "inputs/inputwheel.h"
-#include "inputs/sensor.h"
 #include "leakcounters.h"
-#include "list/gpilist.h"
-#include "outputs/outputbool.h"
-#include "outputs/outputhandle.h"
-#include "outputs/outputtext.h"
 
 #include <QElapsedTimer>
 #include <QMetaProperty>
@@ -32,17 +25,10 @@
 
 namespace {
 
-enum class Kind
-{
-    OutputBool,
-    OutputHandle,
-    OutputText,
-    InputBool,
-    InputHandle,
-    InputWheel,
-    Sensor,
-    List
-};
+// The objects under test are the table's families: a type is met by its
+// family's rows. A state output is the bool output's base on another GPI
+// type (the same calls, less the pulse), so the bool output's rows cover it.
+using Kind = TestFamily;
 
 enum class Meanwhile
 {
@@ -54,20 +40,22 @@ enum class Meanwhile
 std::unique_ptr<CGPIBase> make(Kind kind)
 {
     switch (kind) {
-    case Kind::OutputBool:
+    case Kind::BoolOutput:
         return std::make_unique<CGPIOutputBool>();
-    case Kind::OutputHandle:
+    case Kind::HandleOutput:
         return std::make_unique<CGPIOutputHandle>();
-    case Kind::OutputText:
+    case Kind::TextOutput:
         return std::make_unique<CGPIOutputText>();
-    case Kind::InputBool:
+    case Kind::StateInput:
         return std::make_unique<CGPIInputBool>();
-    case Kind::InputHandle:
+    case Kind::HandleInput:
         return std::make_unique<CGPIInputHandle>();
-    case Kind::InputWheel:
+    case Kind::WheelInput:
         return std::make_unique<CGPIInputWheel>();
     case Kind::Sensor:
         return std::make_unique<CGPISensor>();
+    case Kind::StateOutput:
+        qFatal("the bool output's rows cover a state output");
     case Kind::List:
         break;
     }
@@ -253,23 +241,23 @@ void tst_Hostile::hangingCall_data()
         Kind kind;
         const char *call;
     } calls[] = {
-        {"output bool", Kind::OutputBool, "CreateInstance"},
-        {"output bool", Kind::OutputBool, "FindGpi"},
-        {"output bool", Kind::OutputBool, "CreateGpi"},
-        {"output bool", Kind::OutputBool, "QueryInterface"},
-        {"output bool", Kind::OutputBool, "SetState"},
-        {"output handle", Kind::OutputHandle, "GetRange"},
-        {"output handle", Kind::OutputHandle, "SetValue"},
-        {"output text", Kind::OutputText, "CreateInstance"},
-        {"output text", Kind::OutputText, "GetSize"},
-        {"output text", Kind::OutputText, "WriteText"},
-        {"input bool", Kind::InputBool, "SetTypeMask"},
-        {"input bool", Kind::InputBool, "GetEventNames"},
-        {"input bool", Kind::InputBool, "GetCounts"},
-        {"input handle", Kind::InputHandle, "CreateInstance"},
-        {"input handle", Kind::InputHandle, "GetEventName"},
-        {"input handle", Kind::InputHandle, "GetValue"},
-        {"input wheel", Kind::InputWheel, "GetCounts"},
+        {"output bool", Kind::BoolOutput, "CreateInstance"},
+        {"output bool", Kind::BoolOutput, "FindGpi"},
+        {"output bool", Kind::BoolOutput, "CreateGpi"},
+        {"output bool", Kind::BoolOutput, "QueryInterface"},
+        {"output bool", Kind::BoolOutput, "SetState"},
+        {"output handle", Kind::HandleOutput, "GetRange"},
+        {"output handle", Kind::HandleOutput, "SetValue"},
+        {"output text", Kind::TextOutput, "CreateInstance"},
+        {"output text", Kind::TextOutput, "GetSize"},
+        {"output text", Kind::TextOutput, "WriteText"},
+        {"input bool", Kind::StateInput, "SetTypeMask"},
+        {"input bool", Kind::StateInput, "GetEventNames"},
+        {"input bool", Kind::StateInput, "GetCounts"},
+        {"input handle", Kind::HandleInput, "CreateInstance"},
+        {"input handle", Kind::HandleInput, "GetEventName"},
+        {"input handle", Kind::HandleInput, "GetValue"},
+        {"input wheel", Kind::WheelInput, "GetCounts"},
         {"sensor", Kind::Sensor, "GetRange"},
         {"list", Kind::List, "CreateInstance"},
         {"list", Kind::List, "SetTypeMask"},
@@ -349,11 +337,11 @@ void tst_Hostile::hangingRelease_data()
     {
         const char *tag;
         Kind kind;
-    } kinds[] = {{"output bool", Kind::OutputBool},
-                 {"output handle", Kind::OutputHandle},
-                 {"output text", Kind::OutputText},
-                 {"input bool", Kind::InputBool},
-                 {"input wheel", Kind::InputWheel},
+    } kinds[] = {{"output bool", Kind::BoolOutput},
+                 {"output handle", Kind::HandleOutput},
+                 {"output text", Kind::TextOutput},
+                 {"input bool", Kind::StateInput},
+                 {"input wheel", Kind::WheelInput},
                  {"sensor", Kind::Sensor},
                  {"list", Kind::List}};
     for (const auto &k : kinds) {
@@ -408,19 +396,19 @@ void tst_Hostile::quitWhileHung_data()
     // The list's work carries its type text for a name.
     QTest::addColumn<QString>("gpi");
     QTest::addColumn<int>("stuck"); // calls in the server at the end of the grace
-    QTest::newRow("enumerator") << Kind::OutputBool << "CreateInstance"
+    QTest::newRow("enumerator") << Kind::BoolOutput << "CreateInstance"
                                 << "Stuck" << 1;
-    QTest::newRow("lookup") << Kind::OutputBool << "FindGpi"
+    QTest::newRow("lookup") << Kind::BoolOutput << "FindGpi"
                             << "Stuck" << 1;
-    QTest::newRow("event names") << Kind::InputBool << "GetEventNames"
+    QTest::newRow("event names") << Kind::StateInput << "GetEventNames"
                                  << "Stuck" << 1;
-    QTest::newRow("blanking") << Kind::OutputText << "WriteText"
+    QTest::newRow("blanking") << Kind::TextOutput << "WriteText"
                               << "Stuck" << 1;
     QTest::newRow("list fetch") << Kind::List << "NextGpi"
                                 << "GPIT_InputBool" << 1;
     // A release belongs to no GPI's work; the input lets go of its GPI and
     // of its enumerator.
-    QTest::newRow("release") << Kind::InputBool << "Release"
+    QTest::newRow("release") << Kind::StateInput << "Release"
                              << "" << 2;
 }
 
@@ -529,13 +517,13 @@ void tst_Hostile::hungCallsLeaveOthers()
         m_server->setLookups(QStringLiteral("Hung"));
         m_server->set(call, Hostility::Hang);
         for (int i = 0; i < kHung; ++i) {
-            hung.push_back(make(Kind::OutputBool));
+            hung.push_back(make(Kind::BoolOutput));
             hung.back()->setName(QStringLiteral("Hung%1").arg(i));
         }
     } else {
         // Each lets its GPI and its enumerator go as it is destroyed.
         for (int i = 0; i < kHung / 2; ++i) {
-            hung.push_back(make(Kind::OutputBool));
+            hung.push_back(make(Kind::BoolOutput));
             QVERIFY(commitName(*hung.back(), QStringLiteral("Hung%1").arg(i)));
         }
         m_server->set(call, Hostility::Hang);
@@ -547,7 +535,7 @@ void tst_Hostile::hungCallsLeaveOthers()
 
     std::vector<std::unique_ptr<CGPIBase>> others;
     for (int i = 0; i < 2 * kPool; ++i) {
-        others.push_back(make(Kind::OutputBool));
+        others.push_back(make(Kind::BoolOutput));
         others.back()->setName(QStringLiteral("Other%1").arg(i));
     }
     QVERIFY(waitFor([&] {
@@ -582,35 +570,35 @@ void tst_Hostile::hostileResult_data()
     const auto H = Hostility::Huge;
     // Output bool: without a GPI object the default output reads 0.
     QTest::newRow("CreateGpi, S_OK and null")
-        << Kind::OutputBool << "CreateGpi" << N << QVariant(0) << 0 << 0;
+        << Kind::BoolOutput << "CreateGpi" << N << QVariant(0) << 0 << 0;
     QTest::newRow("CreateGpi, pointer with failure")
-        << Kind::OutputBool << "CreateGpi" << P << QVariant(0) << 0 << 0;
+        << Kind::BoolOutput << "CreateGpi" << P << QVariant(0) << 0 << 0;
     QTest::newRow("QueryInterface, S_OK and null")
-        << Kind::OutputBool << "QueryInterface" << N << QVariant(0) << 0 << 0;
+        << Kind::BoolOutput << "QueryInterface" << N << QVariant(0) << 0 << 0;
     QTest::newRow("QueryInterface, pointer with failure")
-        << Kind::OutputBool << "QueryInterface" << P << QVariant(0) << 0 << 0;
+        << Kind::BoolOutput << "QueryInterface" << P << QVariant(0) << 0 << 0;
     // Input bool: the GPI's own state; events only from names that came right.
     QTest::newRow("GetEventNames, S_OK and null")
-        << Kind::InputBool << "GetEventNames" << N << QVariant(1) << 0 << 0;
+        << Kind::StateInput << "GetEventNames" << N << QVariant(1) << 0 << 0;
     QTest::newRow("GetEventNames, unterminated")
-        << Kind::InputBool << "GetEventNames" << U << QVariant(1) << 2 << 1;
+        << Kind::StateInput << "GetEventNames" << U << QVariant(1) << 2 << 1;
     QTest::newRow("GetEventNames, pointer with failure")
-        << Kind::InputBool << "GetEventNames" << P << QVariant(1) << 0 << 0;
+        << Kind::StateInput << "GetEventNames" << P << QVariant(1) << 0 << 0;
     QTest::newRow("GetEventName, unterminated")
-        << Kind::InputHandle << "GetEventName" << U << QVariant(0.25) << 1 << 1;
+        << Kind::HandleInput << "GetEventName" << U << QVariant(0.25) << 1 << 1;
     QTest::newRow("GetEventName, pointer with failure")
-        << Kind::InputWheel << "GetEventName" << P << QVariant(0) << 0 << 0;
+        << Kind::WheelInput << "GetEventName" << P << QVariant(0) << 0 << 0;
     QTest::newRow("GetEventName, S_OK and null")
         << Kind::Sensor << "GetEventName" << N << QVariant(0.25) << 0 << 0;
     // The LED name: cut at its length, or none.
     QTest::newRow("GetProperLEDGPIName, unterminated")
-        << Kind::InputBool << "GetProperLEDGPIName" << U << QVariant("Hostile.led") << 2 << 1;
+        << Kind::StateInput << "GetProperLEDGPIName" << U << QVariant("Hostile.led") << 2 << 1;
     QTest::newRow("GetProperLEDGPIName, pointer with failure")
-        << Kind::InputBool << "GetProperLEDGPIName" << P << QVariant("") << 2 << 1;
+        << Kind::StateInput << "GetProperLEDGPIName" << P << QVariant("") << 2 << 1;
     QTest::newRow("GetProperLEDGPIName, S_OK and null")
-        << Kind::InputBool << "GetProperLEDGPIName" << N << QVariant("") << 2 << 1;
+        << Kind::StateInput << "GetProperLEDGPIName" << N << QVariant("") << 2 << 1;
     // The display is cut to the caps.
-    QTest::newRow("GetSize, huge") << Kind::OutputText << "GetSize" << H
+    QTest::newRow("GetSize, huge") << Kind::TextOutput << "GetSize" << H
                                    << QVariant(QStringLiteral("%1x%2")
                                                    .arg(CGPIOutputText::kMaxLines)
                                                    .arg(CGPIOutputText::kMaxChars))
@@ -647,18 +635,18 @@ void tst_Hostile::hostileResult()
 
     QVariant actual;
     switch (kind) {
-    case Kind::OutputBool:
-    case Kind::InputBool:
-    case Kind::InputWheel:
+    case Kind::BoolOutput:
+    case Kind::StateInput:
+    case Kind::WheelInput:
         actual = object->property("state");
         if (call == QLatin1String("GetProperLEDGPIName"))
             actual = static_cast<CGPIInputBool *>(object.get())->properLEDGPIName();
         break;
-    case Kind::InputHandle:
+    case Kind::HandleInput:
     case Kind::Sensor:
         actual = object->property("value").toDouble();
         break;
-    case Kind::OutputText: {
+    case Kind::TextOutput: {
         auto *text = static_cast<CGPIOutputText *>(object.get());
         actual = QStringLiteral("%1x%2").arg(text->countLines()).arg(text->countChars());
         break;

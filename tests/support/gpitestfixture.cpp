@@ -37,13 +37,14 @@ void GpiTestFixture::verifyNoLeaks(int objectsLeftByServer, long bstrsLeftByServ
     GpiPool::pool()->waitForDone();
     // Gone even when a check fails, so that the next test starts its own.
     if (const std::unique_ptr<FakeGpiServer> server = std::move(m_server)) {
-        // A plug-in loaded from the built module releases on a pool of its
-        // own, out of reach: its releases are waited for here.
+        // A plug-in loaded from the built module releases, and closes the
+        // events of the workers it joins, on a pool of its own, out of reach:
+        // both are waited for here.
         QTRY_COMPARE_WITH_TIMEOUT(server->liveObjects(), objectsLeftByServer, 10000);
         QCOMPARE(server->outstandingReferences(), long(objectsLeftByServer));
         FakeGpiServer::PortSnapshot expected = m_baseline;
         expected.liveBstrs += bstrsLeftByServer;
-        QCOMPARE(server->portSnapshot(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(server->portSnapshot(), expected, 10000);
     }
     QCOMPARE(LeakCounters::liveBstrs(), m_bstrs);
     QCOMPARE(LeakCounters::openHandles(), m_handles);

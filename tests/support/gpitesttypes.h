@@ -66,6 +66,12 @@ inline bool isInput(TestFamily family)
            family == TestFamily::WheelInput || family == TestFamily::Sensor;
 }
 
+// The property that holds an input's reading.
+inline const char *inputProperty(TestFamily family)
+{
+    return family == TestFamily::StateInput || family == TestFamily::WheelInput ? "state" : "value";
+}
+
 #define GPI_TEST_COUNT(className, qmlName, type) +1
 constexpr int kTestTypeCount = 0 GPI_QML_TYPES(GPI_TEST_COUNT);
 #undef GPI_TEST_COUNT
@@ -79,4 +85,17 @@ inline const std::vector<TestType> &testTypes()
     static const std::vector<TestType> types{GPI_QML_TYPES(GPI_TEST_TYPE)};
 #undef GPI_TEST_TYPE
     return types;
+}
+
+// The input types of the table, in its order.
+inline const std::vector<TestType> &inputTestTypes()
+{
+    static const std::vector<TestType> inputs = [] {
+        std::vector<TestType> found;
+        for (const TestType &type : testTypes())
+            if (isInput(type.family))
+                found.push_back(type);
+        return found;
+    }();
+    return inputs;
 }
