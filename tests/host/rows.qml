@@ -7,7 +7,7 @@ import GPIEnumerator 1.0
 // Every type on a GPI of its own type that the simulator serves, the module
 // imported alone: each finds its GPI (status Ready), the list lists, QML's
 // writes reach the hardware, and the hardware's changes reach QML. Exits with
-// 0 once all have, 1 on the first fault. `hardware` is the host's.
+// 0 once all have, 1 on the first fault. The hardware object is the host's.
 QtObject {
     id: host
 
